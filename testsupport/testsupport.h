@@ -1,0 +1,72 @@
+// Helpers for tests that run built programs as child processes and work with
+// files. Windows-only; the tests themselves run under Wine on the build machine.
+#pragma once
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+struct RunOptions {
+    std::wstring workingDir;  // empty: inherit
+    // Environment changes applied to a copy of this process's environment:
+    // a value sets the variable, std::nullopt removes it.
+    std::vector<std::pair<std::wstring, std::optional<std::wstring>>> env;
+    DWORD timeoutMs = 120000;
+    bool stdoutToNul = false;    // give the child no readable standard output at all
+    bool closeReadEarly = false; // read nothing, close the pipe's read end right after start
+};
+
+struct RunResult {
+    bool started = false;
+    DWORD startError = 0;
+    bool timedOut = false;
+    DWORD exitCode = 0;
+    std::string output;  // standard output and standard error, as raw bytes
+};
+
+// Runs a full command line; standard output and standard error share one pipe.
+RunResult Run(const std::wstring& commandLine, const RunOptions& options = {});
+
+// Folder of the running test program, without a trailing backslash.
+std::wstring TestsDir();
+// A path inside the build tree (the parent of the tests folder), e.g. L"dist\\AILirvoSetup.exe".
+std::wstring BuildPath(const std::wstring& relative);
+
+// Quotes one argument for a command line (test-side copy, independent of the product code).
+std::wstring Arg(const std::wstring& value);
+
+std::wstring Utf16(const std::string& utf8);
+std::string Utf8(const std::wstring& text);
+
+bool ReadBytes(const std::wstring& path, std::string& bytes);
+bool WriteBytes(const std::wstring& path, const std::string& bytes);
+bool Exists(const std::wstring& path);
+bool CopyTo(const std::wstring& from, const std::wstring& to);
+std::wstring TempPath();  // GetTempPathW without the trailing backslash
+
+// A fresh, uniquely named directory under the temporary folder, removed with all
+// its contents when the object goes away.
+class TempDir {
+public:
+    explicit TempDir(const std::wstring& tag = L"t");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::wstring& path() const { return path_; }
+    std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+private:
+    std::wstring path_;
+};
+
+// Deletes a directory tree (test clean-up only).
+void RemoveTree(const std::wstring& path);
+
+// Splits text into lines at LF, dropping one CR before each LF.
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace testsupport
