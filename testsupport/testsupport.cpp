@@ -231,3 +231,51 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 }  // namespace testsupport
+
+namespace testsupport {
+namespace {
+
+BOOL CALLBACK CollectLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR param) {
+    reinterpret_cast<std::vector<WORD>*>(param)->push_back(language);
+    return TRUE;
+}
+
+}  // namespace
+
+bool ReadRcData(const std::wstring& exe, int id, std::string& bytes) {
+    HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!module) return false;
+    bool ok = false;
+    if (HRSRC r = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10))) {
+        DWORD size = SizeofResource(module, r);
+        if (HGLOBAL g = LoadResource(module, r)) {
+            const char* p = static_cast<const char*>(LockResource(g));
+            if (p) {
+                bytes.assign(p, size);
+                ok = true;
+            }
+        }
+    }
+    FreeLibrary(module);
+    return ok;
+}
+
+bool ReplaceRcData(const std::wstring& exe, int id, const std::string& bytes) {
+    if (bytes.empty()) return false;  // a zero-length update would delete, which Wine does not do
+    std::vector<WORD> languages;
+    if (HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
+        EnumResourceLanguagesW(module, MAKEINTRESOURCEW(10), MAKEINTRESOURCEW(id), CollectLanguage,
+                               reinterpret_cast<LONG_PTR>(&languages));
+        FreeLibrary(module);
+    }
+    if (languages.empty()) languages.push_back(MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
+    HANDLE update = BeginUpdateResourceW(exe.c_str(), FALSE);
+    if (!update) return false;
+    bool ok = true;
+    for (WORD language : languages)
+        ok = ok && UpdateResourceW(update, MAKEINTRESOURCEW(10), MAKEINTRESOURCEW(id), language,
+                                   const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()));
+    return EndUpdateResourceW(update, ok ? FALSE : TRUE) && ok;
+}
+
+}  // namespace testsupport

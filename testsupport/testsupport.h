@@ -70,3 +70,10 @@ void RemoveTree(const std::wstring& path);
 std::vector<std::string> Lines(const std::string& text);
 
 }  // namespace testsupport
+
+namespace testsupport {
+// Replaces the RT_RCDATA resource `id` of an executable file (adds it when missing).
+bool ReplaceRcData(const std::wstring& exe, int id, const std::string& bytes);
+// Reads the RT_RCDATA resource `id` of an executable file.
+bool ReadRcData(const std::wstring& exe, int id, std::string& bytes);
+}  // namespace testsupport

@@ -1,0 +1,117 @@
+#include "console_mode.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <cwchar>
+#include <vector>
+
+#include "cleanup.h"
+#include "locate.h"
+#include "payload.h"
+#include "quote.h"
+#include "trace.h"
+
+namespace {
+
+void WriteReport(const std::wstring& line) {
+    const std::string bytes = ToUtf8(line);
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+bool FindEngine(std::wstring& path, std::wstring& source) {
+    return LocateEngine(path, source) && PathFileExistsW(path.c_str());
+}
+
+int RunEngineCheck() {
+    std::wstring discarded;
+    PayloadState.parseStatus = ParsePayload(discarded);
+
+    std::wstring path, source;
+    const bool found = FindEngine(path, source);
+    const size_t members = PayloadState.members.size();
+    WriteReport(EngineCheckReport(found, source, PayloadState.parseStatus, PayloadState.stageStatus, members, path));
+
+    CleanupStaging();
+    PayloadState.members.clear();
+    PayloadState.bytes.clear();
+    return found ? 0 : 3;
+}
+
+int RunPassthrough(int count, wchar_t** arguments) {
+    std::wstring enginePath, source;
+    if (!FindEngine(enginePath, source)) {
+        WriteReport(PassthroughMissingReport(PayloadState.parseStatus, PayloadState.stageStatus,
+                                             PayloadState.members.size()));
+        CleanupStaging();
+        return 3;
+    }
+
+    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &sa, 4096)) return 2;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+
+    std::wstring commandLine = PassthroughCommandLine(enginePath, count, arguments);
+    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back(L'\0');
+
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_HIDE;
+    si.hStdInput = nullptr;
+    si.hStdOutput = writeEnd;
+    si.hStdError = writeEnd;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
+                        &pi)) {
+        CloseHandle(readEnd);
+        CloseHandle(writeEnd);
+        CleanupStaging();
+        return 2;
+    }
+    CloseHandle(writeEnd);
+    CloseHandle(pi.hThread);
+
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(readEnd, chunk, sizeof(chunk), &got, nullptr) && got > 0) {
+        DWORD written = 0;
+        WriteFile(out, chunk, got, &written, nullptr);
+    }
+    CloseHandle(readEnd);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD exitCode = 0;
+    if (!GetExitCodeProcess(pi.hProcess, &exitCode)) exitCode = 0;
+    CloseHandle(pi.hProcess);
+    TraceWrite("setupgui passthrough rc=%lu", exitCode);
+    return static_cast<int>(exitCode);
+}
+
+}  // namespace
+
+std::wstring EngineCheckReport(bool found, const std::wstring& source, const wchar_t* parseStatus,
+                               const wchar_t* stageStatus, size_t memberCount, const std::wstring& path) {
+    return std::wstring(L"INSTALLER engine=") + (found ? L"found" : L"missing") + L" source=" +
+           (found ? source : L"none") + L" payload=" + parseStatus + L" staged=" + stageStatus + L" members=" +
+           std::to_wstring(memberCount) + L" path=" + (found ? path : L"none") + L"\r\n";
+}
+
+std::wstring PassthroughMissingReport(const wchar_t* parseStatus, const wchar_t* stageStatus, size_t memberCount) {
+    return std::wstring(L"INSTALLER engine=missing source=none payload=") + parseStatus + L" staged=" + stageStatus +
+           L" members=" + std::to_wstring(memberCount) + L"\r\n";
+}
+
+std::wstring PassthroughCommandLine(const std::wstring& enginePath, int count, const wchar_t* const* arguments) {
+    std::wstring line = QuoteArgument(enginePath);
+    for (int i = 1; i < count; ++i) line += L" " + QuoteArgument(arguments[i]);
+    return line;
+}
+
+int RunConsoleMode(int count, wchar_t** arguments) {
+    if (count >= 2 && std::wcscmp(arguments[1], L"--engine-check") == 0) return RunEngineCheck();
+    return RunPassthrough(count, arguments);
+}

@@ -1,0 +1,228 @@
+// Console modes of the built wizard: --engine-check and the passthrough, run as a
+// script would run them, with small stand-in engines.
+#include "console_mode.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "payload_build.h"
+#include "testsupport.h"
+
+using testsupport::Arg;
+using testsupport::RunOptions;
+using testsupport::RunResult;
+using testsupport::TempDir;
+
+namespace {
+
+const std::wstring kRealWizard = testsupport::BuildPath(L"dist\\AILirvoSetup.exe");
+const std::wstring kEchoEngine = testsupport::BuildPath(L"tests\\echo_engine.exe");
+
+// A copy of the wizard in its own folder, optionally with an engine beside it and a
+// payload of our choosing; its staging goes to a private temporary folder.
+class Wizard {
+public:
+    explicit Wizard(const std::wstring& built = kRealWizard) { EXPECT_TRUE(testsupport::CopyTo(built, exe)); }
+    void PutSiblingEngine() { ASSERT_TRUE(testsupport::CopyTo(kEchoEngine, dir / L"lirvo-setup.exe")); }
+    void SetPayload(const std::string& bytes) { ASSERT_TRUE(testsupport::ReplaceRcData(exe, 301, bytes)); }
+    // A payload that carries the echo engine as lirvo-setup.exe.
+    void SetEchoPayload(bool breakEngineCrc = false) {
+        std::string engine;
+        ASSERT_TRUE(testsupport::ReadBytes(kEchoEngine, engine));
+        std::string bytes, error;
+        ASSERT_TRUE(BuildPayload({{"lirvo.exe", "viewer"}, {"lirvo-setup.exe", engine}, {"使用说明.txt", "说明"}},
+                                 bytes, error))
+            << error;
+        if (breakEngineCrc) bytes[24 + 80 + 68] ^= 0x01;  // entry 2's stored CRC
+        SetPayload(bytes);
+    }
+    RunResult Run(const std::wstring& args, RunOptions options = {}) {
+        options.env.push_back({L"TMP", temp.path()});
+        options.env.push_back({L"TEMP", temp.path()});
+        auto r = testsupport::Run(Arg(exe) + (args.empty() ? L"" : L" " + args), options);
+        EXPECT_TRUE(r.started);
+        EXPECT_FALSE(r.timedOut);
+        return r;
+    }
+    // Nothing may be left in the private temporary folder after a run.
+    bool TempIsEmpty() const {
+        WIN32_FIND_DATAW fd;
+        HANDLE find = FindFirstFileW((temp.path() + L"\\*").c_str(), &fd);
+        bool empty = true;
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                std::wstring n = fd.cFileName;
+                if (n != L"." && n != L"..") empty = false;
+            } while (FindNextFileW(find, &fd));
+            FindClose(find);
+        }
+        return empty;
+    }
+
+    TempDir dir{L"wiz 目录"};
+    TempDir temp{L"wiztemp"};
+    std::wstring exe = dir / L"AILirvoSetup.exe";
+};
+
+std::string Utf8(const std::wstring& s) { return testsupport::Utf8(s); }
+
+TEST(ConsoleReports, ExactForms) {
+    EXPECT_EQ(EngineCheckReport(true, L"sibling", L"ok", L"not_staged", 5, L"D:\\dl dir\\lirvo-setup.exe"),
+              L"INSTALLER engine=found source=sibling payload=ok staged=not_staged members=5 "
+              L"path=D:\\dl dir\\lirvo-setup.exe\r\n");
+    EXPECT_EQ(EngineCheckReport(false, L"ignored", L"bad_magic", L"not_staged", 0, L"ignored"),
+              L"INSTALLER engine=missing source=none payload=bad_magic staged=not_staged members=0 path=none\r\n");
+    EXPECT_EQ(PassthroughMissingReport(L"ok", L"crc", 5),
+              L"INSTALLER engine=missing source=none payload=ok staged=crc members=5\r\n");
+    const wchar_t* argv[] = {L"prog", L"--root", L"C:\\a b\\", L""};
+    EXPECT_EQ(PassthroughCommandLine(L"C:\\x\\lirvo-setup.exe", 4, argv),
+              L"\"C:\\x\\lirvo-setup.exe\" --root \"C:\\a b\\\\\" \"\"");
+}
+
+TEST(EngineCheck, SiblingEngineIsReportedAndNotStarted) {
+    Wizard w;
+    w.PutSiblingEngine();
+    auto r = w.Run(L"--engine-check extra args");
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_EQ(r.output, "INSTALLER engine=found source=sibling payload=ok staged=not_staged members=5 path=" +
+                            Utf8(w.dir / L"lirvo-setup.exe") + "\r\n");
+    EXPECT_TRUE(w.TempIsEmpty());
+}
+
+TEST(EngineCheck, PayloadEngineIsStagedAndRemovedAgain) {
+    Wizard w;
+    auto r = w.Run(L"--engine-check");
+    EXPECT_EQ(r.exitCode, 0u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(r.output, m,
+                                 std::regex("INSTALLER engine=found source=payload payload=ok staged=ok members=5 "
+                                            "path=(.*)\\\\AILirvoSetup_([0-9]+)\\\\lirvo-setup\\.exe\r\n")))
+        << r.output;
+    EXPECT_EQ(m[1].str(), Utf8(w.temp.path()));
+    EXPECT_TRUE(w.TempIsEmpty());
+}
+
+TEST(EngineCheck, DamagedOrSwitchedOffPayloadMeansNoEngine) {
+    struct Case {
+        const char* what;
+        std::string payload;  // empty: keep the built one
+        bool switchOff;
+        const char* word;
+    };
+    const Case cases[] = {
+        {"bad magic", std::string("LIRVOPAX") + std::string(40, '\0'), false, "bad_magic"},
+        {"short", "LIRVO", false, "short"},
+        {"switched off", "", true, "mutant"},
+    };
+    for (const auto& c : cases) {
+        Wizard w;
+        if (!c.payload.empty()) w.SetPayload(c.payload);
+        RunOptions options;
+        if (c.switchOff) options.env.push_back({L"LIRVO_X05_NO_PAYLOAD", L"1"});
+        auto r = w.Run(L"--engine-check", options);
+        EXPECT_EQ(r.exitCode, 3u) << c.what;
+        EXPECT_EQ(r.output, std::string("INSTALLER engine=missing source=none payload=") + c.word +
+                                " staged=not_staged members=0 path=none\r\n")
+            << c.what;
+    }
+}
+
+TEST(EngineCheck, AWizardWithoutPayload) {
+    Wizard w(testsupport::BuildPath(L"tests\\wizard_without_payload.exe"));
+    auto r = w.Run(L"--engine-check");
+    EXPECT_EQ(r.exitCode, 3u);
+    EXPECT_EQ(r.output,
+              "INSTALLER engine=missing source=none payload=no_resource staged=not_staged members=0 path=none\r\n");
+}
+
+TEST(EngineCheck, BadChecksumIsReportedAndTraced) {
+    Wizard w;
+    w.SetEchoPayload(/*breakEngineCrc=*/true);
+    TempDir logs{L"crclog"};
+    auto r = w.Run(L"--engine-check --trace", {.env = {{L"LIRVO_LOG", logs / L"t.log"}}});
+    EXPECT_EQ(r.exitCode, 3u);
+    EXPECT_EQ(r.output, "INSTALLER engine=missing source=none payload=ok staged=crc members=3 path=none\r\n");
+    std::string log;
+    ASSERT_TRUE(testsupport::ReadBytes(logs / L"t.log", log));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(log, m,
+                                  std::regex("\nt=[0-9]+ setupgui stage_fail "
+                                             "释放出来的文件和包里的对不上：lirvo-setup\\.exe（算出 ([0-9A-F]{8})，"
+                                             "应有 ([0-9A-F]{8})） code=crc\n")))
+        << log;
+    EXPECT_EQ(std::stoul(m[1].str(), nullptr, 16) ^ 1u, std::stoul(m[2].str(), nullptr, 16));
+    EXPECT_NE(log.find("setupgui payload staged lirvo.exe size=6\n"), std::string::npos);
+}
+
+TEST(EngineCheck, TraceShowsParseStageAndCleanup) {
+    Wizard w;
+    TempDir logs{L"chklog"};
+    auto r = w.Run(L"--engine-check --trace", {.env = {{L"LIRVO_LOG", logs / L"t.log"}}});
+    EXPECT_EQ(r.exitCode, 0u);
+    std::string log;
+    ASSERT_TRUE(testsupport::ReadBytes(logs / L"t.log", log));
+    std::vector<std::string> messages;
+    for (auto& line : testsupport::Lines(log)) messages.push_back(line.substr(line.find(' ') + 1));
+    ASSERT_EQ(messages.size(), 9u) << log;
+    EXPECT_EQ(messages[1].rfind("setupgui payload parsed members=5 bytes=", 0), 0u);
+    const char* names[] = {"lirvo.exe", "lirvothumb.dll", "lirvo-setup.exe", "使用说明.txt", "使用说明.html"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(messages[2 + i].rfind(std::string("setupgui payload staged ") + names[i] + " size=", 0), 0u);
+    EXPECT_EQ(messages[7].rfind("setupgui engine=payload dir=" + Utf8(w.temp.path()) + "\\AILirvoSetup_", 0), 0u);
+    EXPECT_EQ(messages[8], "setupgui cleanup ok");
+}
+
+TEST(Passthrough, EveryArgumentReachesTheEngineExactly) {
+    const std::vector<std::wstring> args = {L"--install", L"--root", L"C:\\Users\\me\\AI 澜眸\\", L"",
+                                            L"say \"hi\"", L"a\\\\\"b", L"tab\there", L"--engine-check",
+                                            L"--trace"};
+    for (bool fromPayload : {false, true}) {
+        Wizard w;
+        if (fromPayload)
+            w.SetEchoPayload();
+        else
+            w.PutSiblingEngine();
+        std::wstring line;
+        for (const auto& a : args) line += (line.empty() ? L"" : L" ") + Arg(a);
+        TempDir logs{L"ptlog"};
+        auto r = w.Run(line, {.env = {{L"LIRVO_LOG", logs / L"t.log"}}});
+        EXPECT_EQ(r.exitCode, 0u);
+        std::string expected;
+        for (size_t i = 0; i < args.size(); ++i) expected += "ARG " + std::to_string(i + 1) + " " + Utf8(args[i]) + "\n";
+        expected += "echo-engine stderr\n";
+        EXPECT_EQ(r.output, expected) << (fromPayload ? "payload engine" : "sibling engine");
+        std::string log;
+        ASSERT_TRUE(testsupport::ReadBytes(logs / L"t.log", log));
+        EXPECT_NE(log.find(" setupgui passthrough rc=0\n"), std::string::npos);
+        EXPECT_TRUE(w.TempIsEmpty()) << "staging left behind";
+    }
+}
+
+TEST(Passthrough, EngineExitCodeAndRawBytesComeBackUnchanged) {
+    Wizard w;
+    w.PutSiblingEngine();
+    for (const wchar_t* code : {L"7", L"4294967295", L"0"}) {
+        auto r = w.Run(L"--ENGINE-CHECK", {.env = {{L"ECHO_ENGINE_EXIT", code}, {L"ECHO_ENGINE_RAW", L"1"}}});
+        EXPECT_EQ(r.exitCode, std::wcstoul(code, nullptr, 10));
+        const std::string raw("raw:\xff\xfe\xc3(\r\x00z\n", 12);
+        EXPECT_EQ(r.output, "ARG 1 --ENGINE-CHECK\necho-engine stderr\n" + raw);
+    }
+}
+
+TEST(Passthrough, NoEngineGivesTheShortReport) {
+    Wizard w;
+    auto r = w.Run(L"--install --root C:\\x", {.env = {{L"LIRVO_X05_NO_PAYLOAD", L"on"}}});
+    EXPECT_EQ(r.exitCode, 3u);
+    EXPECT_EQ(r.output, "INSTALLER engine=missing source=none payload=mutant staged=not_staged members=0\r\n");
+}
+
+TEST(Passthrough, AnEngineThatCannotStartGivesTwoAndNoText) {
+    Wizard w;
+    ASSERT_TRUE(CreateDirectoryW((w.dir / L"lirvo-setup.exe").c_str(), nullptr));
+    auto r = w.Run(L"--print-default-root");
+    EXPECT_EQ(r.exitCode, 2u);
+    EXPECT_EQ(r.output, "");
+}
+
+}  // namespace

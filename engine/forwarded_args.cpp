@@ -1,0 +1,3 @@
+#include "forwarded_args.h"
+
+std::wstring ForwardedArgs;

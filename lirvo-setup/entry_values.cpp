@@ -1,0 +1,57 @@
+#include "entry_values.h"
+
+#include <cstdio>
+
+#include "setup_args.h"
+
+namespace lirvosetup {
+
+std::wstring VersionText(uint32_t versionMs, uint32_t versionLs) {
+    return std::to_wstring(versionMs >> 16) + L"." + std::to_wstring(versionMs & 0xFFFF) + L"." +
+           std::to_wstring(versionLs >> 16);
+}
+
+std::wstring InstallDateText(int year, int month, int day) {
+    wchar_t buffer[16];
+    swprintf(buffer, 16, L"%04d%02d%02d", year, month, day);
+    return buffer;
+}
+
+uint32_t EstimatedSizeKb(uint64_t totalBytes) {
+    uint64_t kb = (totalBytes + 1023) / 1024;
+    return kb > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(kb);
+}
+
+std::wstring QuoteArgument(const std::wstring& value) {
+    if (value.empty()) return L"\"\"";
+    if (value.find_first_of(L" \t\"\\") == std::wstring::npos) return value;
+    std::wstring out = L"\"";
+    size_t slashes = 0;
+    for (wchar_t c : value) {
+        if (c == L'\\') {
+            ++slashes;
+        } else if (c == L'"') {
+            out.append(slashes + 1, L'\\');
+            slashes = 0;
+        } else {
+            slashes = 0;
+        }
+        out += c;
+    }
+    out.append(slashes, L'\\');
+    return out + L"\"";
+}
+
+std::wstring BuildUninstallArguments(const std::wstring& root, const std::wstring& appId) {
+    std::wstring args = L"--uninstall --root " + QuoteArgument(root);
+    if (appId != kDefaultAppId) args += L" --appid " + QuoteArgument(appId);
+    return args;
+}
+
+std::wstring BuildUninstallCommand(const std::wstring& enginePath, const std::wstring& root,
+                                   const std::wstring& appId) {
+    std::wstring quoted = L"\"" + enginePath + L"\"";  // a program path is always quoted
+    return quoted + L" " + BuildUninstallArguments(root, appId);
+}
+
+}  // namespace lirvosetup

@@ -1,0 +1,31 @@
+// Values written into the per-user uninstall entry, computed from plain inputs.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace lirvosetup {
+
+inline const wchar_t kUninstallKeyBase[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+inline const wchar_t kDisplayName[] = L"AI 澜眸";
+
+// "major.minor.build" from the two halves of a fixed file version.
+std::wstring VersionText(uint32_t versionMs, uint32_t versionLs);
+
+// "YYYYMMDD".
+std::wstring InstallDateText(int year, int month, int day);
+
+// Kilobytes, rounded up, capped at the largest DWORD.
+uint32_t EstimatedSizeKb(uint64_t totalBytes);
+
+// Quotes one argument so CommandLineToArgvW gives it back unchanged; a plain word stays
+// as it is, anything with a space, tab, quote or backslash (every path) is quoted.
+std::wstring QuoteArgument(const std::wstring& value);
+
+// "--uninstall --root "DIR"" plus "--appid ID" when the id is not the default one.
+std::wstring BuildUninstallArguments(const std::wstring& root, const std::wstring& appId);
+
+// The quoted engine path followed by the uninstall arguments.
+std::wstring BuildUninstallCommand(const std::wstring& enginePath, const std::wstring& root,
+                                   const std::wstring& appId);
+
+}  // namespace lirvosetup

@@ -1,0 +1,59 @@
+#include "entry_values.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shellapi.h>
+
+using namespace lirvosetup;
+
+namespace {
+// What CommandLineToArgvW makes of a command line.
+std::vector<std::wstring> Split(const std::wstring& line) {
+    int n = 0;
+    LPWSTR* argv = CommandLineToArgvW(line.c_str(), &n);
+    std::vector<std::wstring> out(argv, argv + n);
+    LocalFree(argv);
+    return out;
+}
+}  // namespace
+
+TEST(EntryValues, VersionTextTakesMajorMinorBuild) {
+    EXPECT_EQ(VersionText(0x00010002, 0x00030000), L"1.2.3");
+    EXPECT_EQ(VersionText(0x00010002, 0x00030004), L"1.2.3");
+    EXPECT_EQ(VersionText(0xFFFF000A, 0x01000000), L"65535.10.256");
+    EXPECT_EQ(VersionText(0, 0), L"0.0.0");
+}
+
+TEST(EntryValues, InstallDateIsEightDigits) {
+    EXPECT_EQ(InstallDateText(2024, 3, 7), L"20240307");
+    EXPECT_EQ(InstallDateText(1999, 12, 31), L"19991231");
+}
+
+TEST(EntryValues, EstimatedSizeRoundsUp) {
+    EXPECT_EQ(EstimatedSizeKb(0), 0u);
+    EXPECT_EQ(EstimatedSizeKb(1), 1u);
+    EXPECT_EQ(EstimatedSizeKb(1024), 1u);
+    EXPECT_EQ(EstimatedSizeKb(1025), 2u);
+    EXPECT_EQ(EstimatedSizeKb(0xFFFFFFFFull * 1024 + 5000), 0xFFFFFFFFu);
+}
+
+TEST(EntryValues, QuotedArgumentsSplitBackUnchanged) {
+    for (const wchar_t* value : {L"plain", L"", L"C:\\Apps\\AI 澜眸", L"C:\\dir\\", L"C:\\dir\\\\", L"say \"hi\"",
+                                 L"back\\\"slash", L"tab\there"}) {
+        auto parts = Split(L"prog.exe " + QuoteArgument(value));
+        ASSERT_EQ(parts.size(), 2u) << value;
+        EXPECT_EQ(parts[1], value);
+    }
+    EXPECT_EQ(QuoteArgument(L"plain"), L"plain");
+    EXPECT_EQ(QuoteArgument(L"C:\\x"), L"\"C:\\x\"");
+}
+
+TEST(EntryValues, UninstallCommand) {
+    EXPECT_EQ(BuildUninstallCommand(L"C:\\Apps\\AiLirvo\\lirvo-setup.exe", L"C:\\Apps\\AiLirvo", L"AI澜眸"),
+              L"\"C:\\Apps\\AiLirvo\\lirvo-setup.exe\" --uninstall --root \"C:\\Apps\\AiLirvo\"");
+    std::wstring custom =
+        BuildUninstallCommand(L"D:\\AI 澜眸\\lirvo-setup.exe", L"D:\\AI 澜眸", L"My App");
+    EXPECT_EQ(custom, L"\"D:\\AI 澜眸\\lirvo-setup.exe\" --uninstall --root \"D:\\AI 澜眸\" --appid \"My App\"");
+    EXPECT_EQ(Split(custom), (std::vector<std::wstring>{L"D:\\AI 澜眸\\lirvo-setup.exe", L"--uninstall", L"--root",
+                                                        L"D:\\AI 澜眸", L"--appid", L"My App"}));
+}

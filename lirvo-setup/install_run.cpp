@@ -1,0 +1,336 @@
+#include "install_run.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "console_out.h"
+#include "entry_values.h"
+#include "fault_switch.h"
+#include "file_ops.h"
+#include "manifest.h"
+#include "path_rules.h"
+#include "reg_ops.h"
+#include "root_check.h"
+#include "shortcut_ops.h"
+#include "thumb_keys.h"
+#include "undo_log.h"
+#include "win_env.h"
+
+namespace lirvosetup {
+namespace {
+
+constexpr int kExitFile = 3;
+constexpr int kExitRegistry = 4;
+
+struct StepFailure {
+    int exitCode = 0;
+    std::wstring message;
+};
+
+struct InstallPlan {
+    std::wstring root;
+    std::wstring packageDir;
+    std::vector<std::pair<std::wstring, std::wstring>> files;  // source path, installed name
+    std::wstring startMenuLink;  // empty: not wanted
+    std::wstring desktopLink;
+    bool thumb = false;
+    Manifest manifest;
+    uint64_t totalBytes = 0;
+};
+
+bool Contains(const std::vector<std::wstring>& list, const std::wstring& item) {
+    return std::any_of(list.begin(), list.end(), [&](const std::wstring& x) { return SamePathText(x, item); });
+}
+
+uint64_t FileSize(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool ReadFileVersion(const std::wstring& path, std::wstring& text) {
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    if (size == 0) return false;
+    std::vector<BYTE> data(size);
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data())) return false;
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT len = 0;
+    if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &len) || !info || len < sizeof(*info))
+        return false;
+    text = VersionText(info->dwFileVersionMS, info->dwFileVersionLS);
+    return true;
+}
+
+// Everything this run will write, worked out before the first change.
+InstallPlan MakePlan(const SetupArgs& args, const std::wstring& root, const std::wstring& packageDir) {
+    InstallPlan plan;
+    plan.root = root;
+    plan.packageDir = packageDir;
+    for (const wchar_t* name : {L"lirvo.exe", L"lirvothumb.dll", L"使用说明.txt", L"使用说明.html"}) {
+        std::wstring source = packageDir + L"\\" + name;
+        if (FileExists(source)) plan.files.push_back({source, name});
+    }
+    plan.files.push_back({OwnExePath(), kEngineName});
+    for (const auto& f : plan.files) plan.totalBytes += FileSize(f.first);
+
+    if (!args.noShortcut) {
+        std::wstring programs = KnownFolderPath(FOLDERID_Programs);
+        if (!programs.empty()) plan.startMenuLink = programs + L"\\" + kShortcutName;
+    }
+    if (!args.noDesktop) {
+        std::wstring desktop = KnownFolderPath(FOLDERID_Desktop);
+        if (!desktop.empty()) plan.desktopLink = desktop + L"\\" + kShortcutName;
+    }
+    bool haveDll = std::any_of(plan.files.begin(), plan.files.end(),
+                               [](const auto& f) { return f.second == L"lirvothumb.dll"; });
+    plan.thumb = !args.noThumb && haveDll;
+
+    // An earlier installation in the same folder: what it set up and this run does not
+    // redo stays recorded, so uninstalling still takes it back.
+    Manifest earlier;
+    std::string bytes;
+    bool haveEarlier = false;
+    {
+        HANDLE h = CreateFileW((root + L"\\" + kManifestName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            char buffer[65536];
+            DWORD got = 0;
+            while (ReadFile(h, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
+            CloseHandle(h);
+            haveEarlier = ParseManifest(bytes, earlier);
+        }
+    }
+
+    Manifest& m = plan.manifest;
+    m.appId = args.appId;
+    for (const auto& f : plan.files) m.files.push_back(f.second);
+    m.files.push_back(kUninstallItemName);
+    if (!plan.startMenuLink.empty()) m.shortcuts.push_back(plan.startMenuLink);
+    if (!plan.desktopLink.empty()) m.shortcuts.push_back(plan.desktopLink);
+    if (plan.thumb) {
+        for (const wchar_t* ext : kThumbExtensions) {
+            std::wstring previous;
+            ReadRegString(ThumbSlotKey(ext), L"", previous);
+            if (SamePathText(previous, kThumbClsid)) {
+                previous.clear();
+                for (const auto& t : earlier.thumbs)
+                    if (SamePathText(t.extension, ext)) previous = t.previousValue;
+            }
+            m.thumbs.push_back({ext, previous});
+        }
+    }
+    if (haveEarlier) {
+        for (const auto& f : earlier.files)
+            if (!Contains(m.files, f) && FileExists(root + L"\\" + f)) m.files.push_back(f);
+        for (const auto& s : earlier.shortcuts)
+            if (!Contains(m.shortcuts, s) && FileExists(s)) m.shortcuts.push_back(s);
+        for (const auto& t : earlier.thumbs) {
+            bool redone = std::any_of(m.thumbs.begin(), m.thumbs.end(),
+                                      [&](const ThumbRegistration& x) { return SamePathText(x.extension, t.extension); });
+            std::wstring current;
+            if (!redone && ReadRegString(ThumbSlotKey(t.extension), L"", current) && SamePathText(current, kThumbClsid))
+                m.thumbs.push_back(t);
+        }
+    }
+    return plan;
+}
+
+StepFailure FileFailure(const std::wstring& what, DWORD error) {
+    return {kExitFile, what + L"（" + ErrorText(error) + L"）"};
+}
+StepFailure RegistryFailure(const std::wstring& what, LSTATUS error) {
+    return {kExitRegistry, what + L"（" + ErrorText(static_cast<DWORD>(error)) + L"）"};
+}
+
+StepFailure StepDirectory(const InstallPlan& plan, UndoLog& log) {
+    DWORD error = 0;
+    if (!CreateDirectoryChain(plan.root, log, error)) return FileFailure(L"无法创建安装目录 " + plan.root, error);
+    Say(L"安装目录已就绪：" + plan.root);
+    return {};
+}
+
+StepFailure StepCopy(const InstallPlan& plan, UndoLog& log) {
+    for (const auto& f : plan.files) {
+        const std::wstring source = f.first;
+        const std::wstring target = plan.root + L"\\" + f.second;
+        DWORD error = 0;
+        bool ok = PlaceFile(
+            target, [&](const std::wstring& temp, DWORD& e) { return CopyWholeFile(source, temp, e); }, log, error);
+        if (!ok) return FileFailure(L"无法写入文件 " + target, error);
+        Say(L"已复制文件：" + f.second);
+    }
+    return {};
+}
+
+StepFailure StepManifest(const InstallPlan& plan, UndoLog& log) {
+    const std::string bytes = FormatManifest(plan.manifest);
+    const std::wstring target = plan.root + L"\\" + kManifestName;
+    DWORD error = 0;
+    if (!PlaceFile(
+            target, [&](const std::wstring& temp, DWORD& e) { return WriteWholeFile(temp, bytes, e); }, log, error))
+        return FileFailure(L"无法写入安装清单 " + target, error);
+    Say(L"已写入安装清单：" + std::wstring(kManifestName));
+    return {};
+}
+
+StepFailure StepEntry(const InstallPlan& plan, UndoLog& log) {
+    const std::wstring key = kUninstallKeyBase + plan.manifest.appId;
+    const std::wstring exe = plan.root + L"\\lirvo.exe";
+    const std::wstring engine = plan.root + L"\\" + kEngineName;
+    std::wstring version;
+    if (!ReadFileVersion(exe, version)) Say(L"注意：读不到 lirvo.exe 的版本信息，卸载信息里不写版本");
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+
+    struct Value {
+        const wchar_t* name;
+        std::wstring text;
+        bool isDword;
+        DWORD number;
+    };
+    std::vector<Value> values = {
+        {L"DisplayName", kDisplayName, false, 0},
+        {L"DisplayVersion", version, false, 0},
+        {L"Publisher", kDisplayName, false, 0},
+        {L"InstallLocation", plan.root, false, 0},
+        {L"DisplayIcon", exe, false, 0},
+        {L"UninstallString", BuildUninstallCommand(engine, plan.root, plan.manifest.appId), false, 0},
+        {L"NoModify", L"", true, 1},
+        {L"NoRepair", L"", true, 1},
+        {L"EstimatedSize", L"", true, EstimatedSizeKb(plan.totalBytes)},
+        {L"InstallDate", InstallDateText(now.wYear, now.wMonth, now.wDay), false, 0},
+    };
+    for (const Value& v : values) {
+        if (!v.isDword && v.text.empty()) continue;
+        LSTATUS st = v.isDword ? SetRegDword(key, v.name, v.number, log) : SetRegString(key, v.name, v.text, log);
+        if (st != ERROR_SUCCESS) return RegistryFailure(L"无法写入卸载信息 HKCU\\" + key + L" " + v.name, st);
+    }
+    Say(L"已写入卸载信息：HKCU\\" + key);
+    return {};
+}
+
+StepFailure StepShortcut(const std::wstring& link, const std::wstring& label, const InstallPlan& plan,
+                         UndoLog& log) {
+    DWORD error = 0;
+    if (!CreateDirectoryChain(ParentDir(link), log, error))
+        return FileFailure(L"无法创建" + label + L"所在的文件夹", error);
+    ShortcutSpec spec{plan.root + L"\\lirvo.exe", L"", plan.root, plan.root + L"\\lirvo.exe", kDisplayName};
+    HRESULT hr = S_OK;
+    bool ok = PlaceFile(
+        link,
+        [&](const std::wstring& temp, DWORD& e) {
+            hr = SaveShortcut(temp, spec);
+            e = static_cast<DWORD>(hr);
+            return SUCCEEDED(hr);
+        },
+        log, error);
+    if (!ok) return FileFailure(L"无法创建" + label + L" " + link, error);
+    Say(L"已创建" + label + L"：" + link);
+    return {};
+}
+
+StepFailure StepThumb(const InstallPlan& plan, UndoLog& log) {
+    const std::wstring clsidKey = ThumbClsidKey();
+    LSTATUS st = SetRegString(clsidKey, L"", L"AI 澜眸 CAD 缩略图", log);
+    if (st == ERROR_SUCCESS)
+        st = SetRegString(clsidKey + L"\\InprocServer32", L"", plan.root + L"\\lirvothumb.dll", log);
+    if (st == ERROR_SUCCESS) st = SetRegString(clsidKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment", log);
+    if (st != ERROR_SUCCESS) return RegistryFailure(L"无法注册缩略图处理程序 HKCU\\" + clsidKey, st);
+    for (const wchar_t* ext : kThumbExtensions) {
+        st = SetRegString(ThumbSlotKey(ext), L"", kThumbClsid, log);
+        if (st != ERROR_SUCCESS) return RegistryFailure(L"无法为 " + std::wstring(ext) + L" 注册缩略图处理程序", st);
+    }
+    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+    Say(L"已注册 CAD 缩略图（.dwg .dxf）");
+    return {};
+}
+
+StepFailure StepUninstallItem(const InstallPlan& plan, UndoLog& log) {
+    const std::wstring link = plan.root + L"\\" + kUninstallItemName;
+    const std::wstring engine = plan.root + L"\\" + kEngineName;
+    ShortcutSpec spec{engine, BuildUninstallArguments(plan.root, plan.manifest.appId), L"",
+                      plan.root + L"\\lirvo.exe", L"卸载 AI 澜眸"};
+    DWORD error = 0;
+    HRESULT hr = S_OK;
+    bool ok = PlaceFile(
+        link,
+        [&](const std::wstring& temp, DWORD& e) {
+            hr = SaveShortcut(temp, spec);
+            e = static_cast<DWORD>(hr);
+            return SUCCEEDED(hr);
+        },
+        log, error);
+    if (!ok) return FileFailure(L"无法创建卸载入口 " + link, error);
+    Say(L"已创建卸载入口：" + link);
+    return {};
+}
+
+}  // namespace
+
+int RunInstall(const SetupArgs& args) {
+    Say(L"开始安装 AI 澜眸");
+    RootCheck check = CheckRoot(args.root);
+    if (check.exitCode != 0) return check.exitCode;
+    const std::wstring root = check.root;
+
+    const std::wstring packageDir = ParentDir(OwnExePath());
+    if (!FileExists(packageDir + L"\\lirvo.exe")) {
+        Say(L"安装包里缺少主程序 lirvo.exe：" + packageDir);
+        return 2;
+    }
+    Say(L"安装目录：" + root);
+    const InstallPlan plan = MakePlan(args, root, packageDir);
+
+    struct Step {
+        const wchar_t* name;  // for LIRVO_X05_FAIL_AT
+        int faultCode;
+        std::function<StepFailure()> run;
+    };
+    UndoLog log;
+    std::vector<Step> steps = {
+        {L"dir", kExitFile, [&] { return StepDirectory(plan, log); }},
+        {L"copy", kExitFile, [&] { return StepCopy(plan, log); }},
+        {L"manifest", kExitFile, [&] { return StepManifest(plan, log); }},
+        {L"entry", kExitRegistry, [&] { return StepEntry(plan, log); }},
+    };
+    if (!plan.startMenuLink.empty())
+        steps.push_back({L"startmenu", kExitFile, [&] { return StepShortcut(plan.startMenuLink, L"开始菜单快捷方式", plan, log); }});
+    else
+        Say(L"按要求不创建开始菜单快捷方式");
+    if (!plan.desktopLink.empty())
+        steps.push_back({L"desktop", kExitFile, [&] { return StepShortcut(plan.desktopLink, L"桌面快捷方式", plan, log); }});
+    else
+        Say(L"按要求不创建桌面快捷方式");
+    if (plan.thumb)
+        steps.push_back({L"thumb", kExitRegistry, [&] { return StepThumb(plan, log); }});
+    else
+        Say(args.noThumb ? L"按要求不注册 CAD 缩略图" : L"安装包里没有 lirvothumb.dll，不注册 CAD 缩略图");
+    steps.push_back({L"uninstlink", kExitFile, [&] { return StepUninstallItem(plan, log); }});
+
+    for (const Step& step : steps) {
+        StepFailure failure = step.run();
+        if (failure.exitCode == 0 && FaultRequested(step.name))
+            failure = {step.faultCode, L"测试开关 LIRVO_X05_FAIL_AT 让这一步失败：" + std::wstring(step.name)};
+        if (failure.exitCode != 0) {
+            Say(L"失败：" + failure.message);
+            std::vector<std::wstring> stuck = log.Rollback();
+            if (stuck.empty()) {
+                Say(L"已回退：本次安装所做的改动都已撤销，原有安装保持不变");
+            } else {
+                for (const auto& s : stuck) Say(L"回退时未能撤销：" + s);
+                Say(L"已回退，但上面几项没能撤销");
+            }
+            return failure.exitCode;
+        }
+    }
+    log.Commit();
+    Say(L"安装完成：" + root);
+    return 0;
+}
+
+}  // namespace lirvosetup

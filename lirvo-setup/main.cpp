@@ -1,0 +1,44 @@
+// lirvo-setup.exe: the install engine of AI 澜眸. The wizard runs it and shows what it
+// prints; scripts can run it directly.
+#include <windows.h>
+#include <objbase.h>
+
+#include <string>
+#include <vector>
+
+#include "console_out.h"
+#include "install_run.h"
+#include "setup_args.h"
+#include "uninstall_run.h"
+#include "win_env.h"
+
+using namespace lirvosetup;
+
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::wstring> raw;
+    for (int i = 1; i < argc; ++i) raw.push_back(argv[i]);
+    SetupArgs args = ParseSetupArgs(raw);
+
+    if (!args.ignored.empty()) {
+        std::wstring names;
+        for (const auto& a : args.ignored) names += (names.empty() ? L"" : L" ") + a;
+        Say(L"忽略不认识的参数：" + names);
+    }
+    if (args.mode == SetupMode::Usage) {
+        Say(L"参数错误：" + args.usageError);
+        std::wstring usage = UsageText();
+        while (!usage.empty() && (usage.back() == L'\n' || usage.back() == L'\r')) usage.pop_back();
+        Say(usage);
+        return 1;
+    }
+    if (args.mode == SetupMode::PrintDefaultRoot) {
+        Say(L"SETUP DEFAULT_ROOT=" + DefaultInstallRoot());
+        return 0;
+    }
+
+    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (args.handoff.empty()) CleanStaleUninstallCopies();
+    int code = args.mode == SetupMode::Install ? RunInstall(args) : RunUninstall(args, raw);
+    if (SUCCEEDED(com)) CoUninitialize();
+    return code;
+}

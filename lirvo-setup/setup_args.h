@@ -1,0 +1,37 @@
+// Command line of the install engine: which run is wanted and with what options.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace lirvosetup {
+
+enum class SetupMode { Usage, PrintDefaultRoot, Install, Uninstall };
+
+// The application id under which the per-user uninstall entry is written.
+inline const wchar_t kDefaultAppId[] = L"AI澜眸";
+
+struct SetupArgs {
+    SetupMode mode = SetupMode::Usage;
+    std::wstring root;               // as given, not yet checked
+    bool rootGiven = false;
+    bool noShortcut = false;         // no start-menu shortcut
+    bool noDesktop = false;          // no desktop shortcut
+    bool noThumb = false;            // no CAD thumbnail handler
+    std::wstring appId = kDefaultAppId;
+    std::vector<std::wstring> ignored;  // arguments this engine does not know
+    std::wstring usageError;            // why the command line is unusable; empty when it is fine
+    // Set only in the temporary copy that an uninstall started from the install
+    // folder hands its work to: "<result pipe handle>,<parent process handle>" in hex.
+    std::wstring handoff;
+};
+
+// args excludes the program name (argv[0]).
+SetupArgs ParseSetupArgs(const std::vector<std::wstring>& args);
+
+// The name of the internal switch that marks the temporary uninstall copy.
+inline const wchar_t kHandoffSwitch[] = L"--handoff";
+
+// The text printed for an unusable command line.
+std::wstring UsageText();
+
+}  // namespace lirvosetup

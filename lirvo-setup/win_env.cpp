@@ -1,0 +1,93 @@
+#include "win_env.h"
+
+#include <knownfolders.h>
+
+namespace lirvosetup {
+
+std::wstring KnownFolderPath(REFKNOWNFOLDERID id) {
+    PWSTR raw = nullptr;
+    std::wstring path;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &raw)) && raw) path = raw;
+    if (raw) CoTaskMemFree(raw);
+    return path;
+}
+
+std::wstring DefaultInstallRoot() {
+    std::wstring local = KnownFolderPath(FOLDERID_LocalAppData);
+    if (local.empty()) return {};
+    while (!local.empty() && local.back() == L'\\') local.pop_back();
+    return local + L"\\Programs\\AiLirvo";
+}
+
+std::wstring OwnExePath() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return {};
+        if (n < buffer.size()) return buffer.substr(0, n);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::wstring ParentDir(const std::wstring& path) {
+    size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+std::wstring ResolveLongNames(const std::wstring& normalizedPath) {
+    // Find the longest part that exists, expand it, and keep the rest as written.
+    std::wstring existing = normalizedPath;
+    std::wstring tail;
+    while (!existing.empty() && GetFileAttributesW(existing.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        size_t slash = existing.find_last_of(L'\\');
+        if (slash == std::wstring::npos || slash < 3) return normalizedPath;
+        tail = existing.substr(slash) + tail;
+        existing.resize(slash);
+    }
+    DWORD n = GetLongPathNameW(existing.c_str(), nullptr, 0);
+    if (n == 0) return normalizedPath;
+    std::wstring longer(n, L'\0');
+    n = GetLongPathNameW(existing.c_str(), longer.data(), n);
+    if (n == 0 || n >= longer.size()) return normalizedPath;
+    longer.resize(n);
+    std::wstring result = NormalizeFullPath(longer + tail);
+    return result.empty() ? normalizedPath : result;
+}
+
+std::vector<ProtectedPlace> ProtectedPlaces() {
+    struct Source {
+        const wchar_t* name;
+        const KNOWNFOLDERID* id;
+    };
+    const Source sources[] = {
+        {L"Windows 目录", &FOLDERID_Windows},
+        {L"Program Files 目录", &FOLDERID_ProgramFiles},
+        {L"Program Files (x86) 目录", &FOLDERID_ProgramFilesX86},
+        {L"Program Files 目录", &FOLDERID_ProgramFilesX64},
+        {L"ProgramData 目录", &FOLDERID_ProgramData},
+    };
+    std::vector<ProtectedPlace> places;
+    for (const Source& s : sources) {
+        std::wstring path = NormalizeFullPath(KnownFolderPath(*s.id));
+        if (!path.empty()) places.push_back({s.name, ResolveLongNames(path)});
+    }
+    wchar_t windows[MAX_PATH];
+    UINT n = GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) {
+        std::wstring path = NormalizeFullPath(std::wstring(windows, n));
+        if (!path.empty()) places.push_back({L"Windows 目录", ResolveLongNames(path)});
+    }
+    return places;
+}
+
+bool FileExists(const std::wstring& path) {
+    DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const std::wstring& path) {
+    DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace lirvosetup

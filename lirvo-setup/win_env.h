@@ -1,0 +1,34 @@
+// The places of this machine and this user that the engine needs.
+#pragma once
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "path_rules.h"
+
+namespace lirvosetup {
+
+// SHGetKnownFolderPath; empty when the folder is unknown.
+std::wstring KnownFolderPath(REFKNOWNFOLDERID id);
+
+// The per-user default install root: local application data + \Programs\AiLirvo.
+std::wstring DefaultInstallRoot();
+
+// Full path of the running executable.
+std::wstring OwnExePath();
+std::wstring ParentDir(const std::wstring& path);
+
+// A normalised path with 8.3 short names in its existing part replaced by long ones,
+// so C:\PROGRA~1\x compares equal to C:\Program Files\x.
+std::wstring ResolveLongNames(const std::wstring& normalizedPath);
+
+// The Windows folder, both program-files folders (and the 64-bit one), and the
+// all-users program data folder, normalised.
+std::vector<ProtectedPlace> ProtectedPlaces();
+
+bool FileExists(const std::wstring& path);
+bool DirectoryExists(const std::wstring& path);
+
+}  // namespace lirvosetup

@@ -1,0 +1,60 @@
+#include "locate.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <vector>
+
+#include "payload.h"
+#include "stage.h"
+#include "trace.h"
+
+namespace st = payload_status;
+
+std::wstring DirectoryOfPath(const std::wstring& path) {
+    size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+std::wstring OwnDirectory() {
+    std::vector<wchar_t> buffer(4096, L'\0');
+    DWORD length = GetModuleFileNameW(nullptr, buffer.data(), 4096);
+    if (length == 0 || length >= 4096) return {};
+    return DirectoryOfPath(std::wstring(buffer.data(), length));
+}
+
+bool LocateEngine(std::wstring& enginePath, std::wstring& sourceOrMessage) {
+    // Without a known folder of our own there is no sibling to look at; a bare
+    // "\lirvo-setup.exe" would name whatever lies at the root of the current drive.
+    const std::wstring own = OwnDirectory();
+    if (!own.empty()) {
+        const std::wstring candidate = own + L"\\" + kEngineFileName;
+        if (PathFileExistsW(candidate.c_str())) {
+            enginePath = candidate;
+            sourceOrMessage = L"sibling";
+            return true;
+        }
+    }
+
+    std::wstring message;
+    PayloadState.parseStatus = ParsePayload(message);
+    if (!SameStatus(PayloadState.parseStatus, st::kOk)) {
+        enginePath.clear();
+        sourceOrMessage = message;
+        TraceWrite("setupgui payload_fail %s code=%s", ToUtf8(message).c_str(),
+                   ToUtf8(PayloadState.parseStatus).c_str());
+        return false;
+    }
+    PayloadState.stageStatus = StagePayload(message);
+    if (!SameStatus(PayloadState.stageStatus, st::kOk)) {
+        enginePath.clear();
+        sourceOrMessage = message;
+        TraceWrite("setupgui stage_fail %s code=%s", ToUtf8(message).c_str(),
+                   ToUtf8(PayloadState.stageStatus).c_str());
+        return false;
+    }
+    enginePath = PayloadState.stagedDir + L"\\" + kEngineFileName;
+    sourceOrMessage = L"payload";
+    TraceWrite("setupgui engine=payload dir=%s", ToUtf8(PayloadState.stagedDir).c_str());
+    return true;
+}

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything for Windows and runs every test under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+
+status=0
+if [ -n "${DISPLAY:-}" ]; then
+  cmake --workflow --preset windows || status=$?
+else
+  # The window tests need a display: give them a virtual one.
+  xvfb-run -a -s "-screen 0 1024x768x24" cmake --workflow --preset windows || status=$?
+fi
+WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -k 2>/dev/null || true
+exit $status

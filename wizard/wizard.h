@@ -1,0 +1,12 @@
+// The wizard window: one fixed-size top-level window and its message loop.
+#pragma once
+#include <windows.h>
+
+constexpr wchar_t kWizardClassName[] = L"LirvoSetupWizard";
+constexpr int kWizardClientWidth = 640;
+constexpr int kWizardClientHeight = 470;
+constexpr int kAppIconId = 101;
+
+// Runs the window until it is closed; 1 when it cannot be created, else 0.
+int RunWizard(HINSTANCE instance);
+LRESULT CALLBACK WizardWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
