@@ -21,7 +21,7 @@ fi
 
 shot="${1:-$PWD/screenshots/wizard.png}"
 mkdir -p "$(dirname "$shot")"
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+xvfb-run -a -s "-screen 0 800x600x24" bash -c '
   wine explorer /desktop=LirvoSetup,800x600 "$1" >"$2" 2>&1 &
   # the wizard window shows once its start-up probes are done
   sleep "${LIRVO_SHOT_DELAY:-12}"
