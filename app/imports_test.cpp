@@ -11,9 +11,12 @@
 
 namespace {
 
-TEST(WizardImports, NameOnlyKnownDlls) {
+// The wizard, and the engine that lies beside it in the unpacked release package.
+class Imports : public testing::TestWithParam<const wchar_t*> {};
+
+TEST_P(Imports, NameOnlyKnownDlls) {
     std::string image;
-    ASSERT_TRUE(testsupport::ReadBytes(testsupport::BuildPath(L"dist\\AILirvoSetup.exe"), image));
+    ASSERT_TRUE(testsupport::ReadBytes(testsupport::BuildPath(GetParam()), image));
     std::vector<std::string> dlls;
     std::string error;
     ASSERT_TRUE(ReadImportedDlls(image, dlls, error)) << error;
@@ -33,6 +36,9 @@ TEST(WizardImports, NameOnlyKnownDlls) {
         EXPECT_NE(_stricmp(dll.c_str(), "version.dll"), 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ShippedPrograms, Imports,
+                         testing::Values(L"dist\\AILirvoSetup.exe", L"product\\lirvo-setup.exe"));
 
 TEST(ReadImportedDlls, RejectsWhatIsNotAnImage) {
     std::vector<std::string> dlls;

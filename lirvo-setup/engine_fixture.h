@@ -71,4 +71,16 @@ struct InstallCleanup {
 // Every file below dir with its content, as relative name -> bytes.
 std::map<std::wstring, std::string> Snapshot(const std::wstring& dir);
 
+// Wine puts recycled files into the Unix user's XDG trash ("" when it cannot be found).
+std::wstring TrashDir();
+// Takes the files recycled from a folder of this name out of the trash again.
+void EmptyTrashOf(const std::string& folderName);
+
+// Clears, at the end of a test, what its uninstall moved to the trash.
+struct TrashCleanup {
+    explicit TrashCleanup(const std::wstring& dir) : folder(testsupport::Utf8(dir.substr(dir.find_last_of(L'\\') + 1))) {}
+    ~TrashCleanup() { EmptyTrashOf(folder); }
+    std::string folder;
+};
+
 }  // namespace enginetest

@@ -19,39 +19,6 @@ std::wstring UninstallArgs(const std::wstring& root, const std::wstring& appId) 
     return L"--uninstall --root " + Arg(root) + L" --appid " + Arg(appId);
 }
 
-// Wine puts recycled files into the Unix user's XDG trash; the .trashinfo files name
-// where each came from. Returns the original paths (Unix form) found there.
-// Wine tells its programs the Unix home folder as WINEHOMEDIR ("\\??\\Z:\\home\\user").
-std::wstring TrashDir() {
-    wchar_t home[1024];
-    DWORD n = GetEnvironmentVariableW(L"WINEHOMEDIR", home, 1024);
-    if (n == 0 || n >= 1024) return {};
-    std::wstring dir(home, n);
-    if (dir.rfind(L"\\??\\", 0) == 0) dir = dir.substr(4);
-    dir += L"\\.local\\share\\Trash";
-    for (auto& c : dir) if (c == L'/') c = L'\\';
-    return dir;
-}
-
-// Takes this test's files out of the Unix user's trash again.
-void EmptyTrashOf(const std::string& folderName) {
-    const std::wstring trash = TrashDir();
-    if (trash.empty()) return;
-    for (const auto& kv : Snapshot(trash + L"\\info")) {
-        if (kv.second.find(folderName) == std::string::npos) continue;
-        std::wstring name = kv.first.substr(0, kv.first.size() - std::wstring(L".trashinfo").size());
-        DeleteFileW((trash + L"\\files\\" + name).c_str());
-        DeleteFileW((trash + L"\\info\\" + kv.first).c_str());
-    }
-}
-
-// Clears, at the end of a test, what its uninstall moved to the trash.
-struct TrashCleanup {
-    explicit TrashCleanup(const std::wstring& dir) : folder(Utf8(dir.substr(dir.find_last_of(L'\\') + 1))) {}
-    ~TrashCleanup() { EmptyTrashOf(folder); }
-    std::string folder;
-};
-
 std::vector<std::string> TrashedOriginPaths() {
     std::vector<std::string> origins;
     const std::wstring trash = TrashDir();

@@ -15,6 +15,8 @@
 using namespace lirvosetup;
 
 int wmain(int argc, wchar_t** argv) {
+    // The engine can lie in a download folder beside anyone's files: never load a DLL from there.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     std::vector<std::wstring> raw;
     for (int i = 1; i < argc; ++i) raw.push_back(argv[i]);
     SetupArgs args = ParseSetupArgs(raw);
