@@ -46,19 +46,7 @@ public:
         return r;
     }
     // Nothing may be left in the private temporary folder after a run.
-    bool TempIsEmpty() const {
-        WIN32_FIND_DATAW fd;
-        HANDLE find = FindFirstFileW((temp.path() + L"\\*").c_str(), &fd);
-        bool empty = true;
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                std::wstring n = fd.cFileName;
-                if (n != L"." && n != L"..") empty = false;
-            } while (FindNextFileW(find, &fd));
-            FindClose(find);
-        }
-        return empty;
-    }
+    bool TempIsEmpty() const { return testsupport::IsEmptyDir(temp.path()); }
 
     TempDir dir{L"wiz 目录"};
     TempDir temp{L"wiztemp"};

@@ -9,20 +9,6 @@ using namespace enginetest;
 
 namespace {
 
-bool FolderIsEmpty(const std::wstring& dir) {
-    WIN32_FIND_DATAW fd;
-    HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &fd);
-    bool empty = true;
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring n = fd.cFileName;
-            if (n != L"." && n != L"..") empty = false;
-        } while (FindNextFileW(find, &fd));
-        FindClose(find);
-    }
-    return empty;
-}
-
 TEST(OneFileInstaller, InstallsAndUninstallsThroughThePassthrough) {
     TempDir download{L"download"};
     TempDir temp{L"ptemp"};
@@ -48,7 +34,7 @@ TEST(OneFileInstaller, InstallsAndUninstallsThroughThePassthrough) {
         EXPECT_TRUE(shipped == installed) << "differs from the shipped file: " << Utf8(name);
     }
     EXPECT_EQ(ReadString(UninstallKey(appId), L"InstallLocation"), root);
-    EXPECT_TRUE(FolderIsEmpty(temp.path())) << "the staging folder outlived the installer";
+    EXPECT_TRUE(IsEmptyDir(temp.path())) << "the staging folder outlived the installer";
     EXPECT_FALSE(Exists(download / L"lirvo-setup.exe"));
 
     RunResult uninstall = testsupport::Run(Arg(wizard) + L" --uninstall --root " + Arg(root) + L" --appid " + Arg(appId), options);
@@ -56,7 +42,7 @@ TEST(OneFileInstaller, InstallsAndUninstallsThroughThePassthrough) {
     EXPECT_FALSE(Exists(root + L"\\lirvo.exe"));
     EXPECT_FALSE(Exists(root));
     EXPECT_FALSE(KeyExists(UninstallKey(appId)));
-    EXPECT_TRUE(FolderIsEmpty(temp.path()));
+    EXPECT_TRUE(IsEmptyDir(temp.path()));
 }
 
 }  // namespace

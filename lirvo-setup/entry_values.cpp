@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "quote.h"
 #include "setup_args.h"
 
 namespace lirvosetup {
@@ -20,26 +21,6 @@ std::wstring InstallDateText(int year, int month, int day) {
 uint32_t EstimatedSizeKb(uint64_t totalBytes) {
     uint64_t kb = (totalBytes + 1023) / 1024;
     return kb > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(kb);
-}
-
-std::wstring QuoteArgument(const std::wstring& value) {
-    if (value.empty()) return L"\"\"";
-    if (value.find_first_of(L" \t\"\\") == std::wstring::npos) return value;
-    std::wstring out = L"\"";
-    size_t slashes = 0;
-    for (wchar_t c : value) {
-        if (c == L'\\') {
-            ++slashes;
-        } else if (c == L'"') {
-            out.append(slashes + 1, L'\\');
-            slashes = 0;
-        } else {
-            slashes = 0;
-        }
-        out += c;
-    }
-    out.append(slashes, L'\\');
-    return out + L"\"";
 }
 
 std::wstring BuildUninstallArguments(const std::wstring& root, const std::wstring& appId) {

@@ -17,10 +17,6 @@ std::wstring InstallDateText(int year, int month, int day);
 // Kilobytes, rounded up, capped at the largest DWORD.
 uint32_t EstimatedSizeKb(uint64_t totalBytes);
 
-// Quotes one argument so CommandLineToArgvW gives it back unchanged; a plain word stays
-// as it is, anything with a space, tab, quote or backslash (every path) is quoted.
-std::wstring QuoteArgument(const std::wstring& value);
-
 // "--uninstall --root "DIR"" plus "--appid ID" when the id is not the default one.
 std::wstring BuildUninstallArguments(const std::wstring& root, const std::wstring& appId);
 

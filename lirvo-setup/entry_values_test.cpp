@@ -37,15 +37,14 @@ TEST(EntryValues, EstimatedSizeRoundsUp) {
     EXPECT_EQ(EstimatedSizeKb(0xFFFFFFFFull * 1024 + 5000), 0xFFFFFFFFu);
 }
 
-TEST(EntryValues, QuotedArgumentsSplitBackUnchanged) {
-    for (const wchar_t* value : {L"plain", L"", L"C:\\Apps\\AI 澜眸", L"C:\\dir\\", L"C:\\dir\\\\", L"say \"hi\"",
-                                 L"back\\\"slash", L"tab\there"}) {
-        auto parts = Split(L"prog.exe " + QuoteArgument(value));
-        ASSERT_EQ(parts.size(), 2u) << value;
-        EXPECT_EQ(parts[1], value);
+TEST(EntryValues, UninstallArgumentsSplitBackToTheRootAndId) {
+    for (const wchar_t* root : {L"C:\\Apps\\AI 澜眸", L"C:\\dir\\", L"C:\\dir\\\\", L"D:\\say \"hi\"",
+                                L"E:\\back\\\"slash", L"F:\\tab\there"}) {
+        auto parts = Split(L"prog.exe " + BuildUninstallArguments(root, L"id with space"));
+        ASSERT_EQ(parts.size(), 6u) << root;
+        EXPECT_EQ(parts[3], root);
+        EXPECT_EQ(parts[5], L"id with space");
     }
-    EXPECT_EQ(QuoteArgument(L"plain"), L"plain");
-    EXPECT_EQ(QuoteArgument(L"C:\\x"), L"\"C:\\x\"");
 }
 
 TEST(EntryValues, UninstallCommand) {

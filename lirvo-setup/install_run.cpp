@@ -158,6 +158,18 @@ StepFailure RegistryFailure(const std::wstring& what, LSTATUS error) {
     return {kExitRegistry, what + L"（" + ErrorText(static_cast<DWORD>(error)) + L"）"};
 }
 
+// Writes a shortcut under a temporary name and renames it into place, like every file.
+bool PlaceShortcut(const std::wstring& link, const ShortcutSpec& spec, UndoLog& log, DWORD& error) {
+    return PlaceFile(
+        link,
+        [&](const std::wstring& temp, DWORD& e) {
+            HRESULT hr = SaveShortcut(temp, spec);
+            e = static_cast<DWORD>(hr);
+            return SUCCEEDED(hr);
+        },
+        log, error);
+}
+
 StepFailure StepDirectory(const InstallPlan& plan, UndoLog& log) {
     DWORD error = 0;
     if (!CreateDirectoryChain(plan.root, log, error)) return FileFailure(L"无法创建安装目录 " + plan.root, error);
@@ -231,16 +243,7 @@ StepFailure StepShortcut(const std::wstring& link, const std::wstring& label, co
     if (!CreateDirectoryChain(ParentDir(link), log, error))
         return FileFailure(L"无法创建" + label + L"所在的文件夹", error);
     ShortcutSpec spec{plan.root + L"\\lirvo.exe", L"", plan.root, plan.root + L"\\lirvo.exe", kDisplayName};
-    HRESULT hr = S_OK;
-    bool ok = PlaceFile(
-        link,
-        [&](const std::wstring& temp, DWORD& e) {
-            hr = SaveShortcut(temp, spec);
-            e = static_cast<DWORD>(hr);
-            return SUCCEEDED(hr);
-        },
-        log, error);
-    if (!ok) return FileFailure(L"无法创建" + label + L" " + link, error);
+    if (!PlaceShortcut(link, spec, log, error)) return FileFailure(L"无法创建" + label + L" " + link, error);
     Say(L"已创建" + label + L"：" + link);
     return {};
 }
@@ -267,16 +270,7 @@ StepFailure StepUninstallItem(const InstallPlan& plan, UndoLog& log) {
     ShortcutSpec spec{engine, BuildUninstallArguments(plan.root, plan.manifest.appId), L"",
                       plan.root + L"\\lirvo.exe", L"卸载 AI 澜眸"};
     DWORD error = 0;
-    HRESULT hr = S_OK;
-    bool ok = PlaceFile(
-        link,
-        [&](const std::wstring& temp, DWORD& e) {
-            hr = SaveShortcut(temp, spec);
-            e = static_cast<DWORD>(hr);
-            return SUCCEEDED(hr);
-        },
-        log, error);
-    if (!ok) return FileFailure(L"无法创建卸载入口 " + link, error);
+    if (!PlaceShortcut(link, spec, log, error)) return FileFailure(L"无法创建卸载入口 " + link, error);
     Say(L"已创建卸载入口：" + link);
     return {};
 }

@@ -10,6 +10,7 @@
 #include "install_run.h"
 #include "manifest.h"
 #include "path_rules.h"
+#include "quote.h"
 #include "reg_ops.h"
 #include "root_check.h"
 #include "shortcut_ops.h"

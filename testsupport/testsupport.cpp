@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "quote.h"
+
 namespace testsupport {
 namespace {
 
@@ -111,24 +113,19 @@ std::wstring BuildPath(const std::wstring& relative) {
     return tests.substr(0, tests.find_last_of(L'\\')) + L"\\" + relative;
 }
 
-std::wstring Arg(const std::wstring& value) {
-    if (value.empty()) return L"\"\"";
-    if (value.find_first_of(L" \t\"\\") == std::wstring::npos) return value;
-    std::wstring out = L"\"";
-    size_t slashes = 0;
-    for (wchar_t c : value) {
-        if (c == L'\\') {
-            ++slashes;
-        } else if (c == L'"') {
-            out.append(slashes + 1, L'\\');
-            slashes = 0;
-        } else {
-            slashes = 0;
-        }
-        out += c;
-    }
-    out.append(slashes, L'\\');
-    return out + L"\"";
+std::wstring Arg(const std::wstring& value) { return QuoteArgument(value); }
+
+bool IsEmptyDir(const std::wstring& path) {
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &fd);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    bool empty = true;
+    do {
+        std::wstring name = fd.cFileName;
+        if (name != L"." && name != L"..") empty = false;
+    } while (empty && FindNextFileW(find, &fd));
+    FindClose(find);
+    return empty;
 }
 
 std::wstring Utf16(const std::string& utf8) {

@@ -36,8 +36,12 @@ std::wstring TestsDir();
 // A path inside the build tree (the parent of the tests folder), e.g. L"dist\\AILirvoSetup.exe".
 std::wstring BuildPath(const std::wstring& relative);
 
-// Quotes one argument for a command line (test-side copy, independent of the product code).
+// One argument in its command-line form (the product's quoting rule, which its own tests
+// check against CommandLineToArgvW).
 std::wstring Arg(const std::wstring& value);
+
+// True for an existing directory with nothing in it.
+bool IsEmptyDir(const std::wstring& path);
 
 std::wstring Utf16(const std::string& utf8);
 std::string Utf8(const std::wstring& text);
