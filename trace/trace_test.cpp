@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <thread>
+#include <vector>
+
 #include "testsupport.h"
 
 namespace {
@@ -111,6 +115,33 @@ TEST_F(TraceWriteTest, StampsEachLineWithNonDecreasingMicroseconds) {
         EXPECT_GE(t, previous);
         previous = t;
         EXPECT_EQ(lines[i].substr(space + 1), "line " + std::to_string(i) + " \xE4\xB8\xAD\xE6\x96\x87");
+    }
+}
+
+TEST_F(TraceWriteTest, LinesFromSeveralThreadsNeverInterleave) {
+    constexpr int kThreads = 4, kLines = 250;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            const std::string filler(100 + 50 * t, static_cast<char>('a' + t));
+            for (int i = 0; i < kLines; ++i) TraceWrite("thread=%d line=%d %s", t, i, filler.c_str());
+        });
+    for (auto& th : threads) th.join();
+
+    auto lines = Lines();
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLines));
+    std::vector<int> next(kThreads, 0);
+    long long previous = -1;
+    for (const auto& line : lines) {
+        int t = -1, i = -1;
+        long long stamp = -1;
+        char tail[400] = {};
+        ASSERT_EQ(sscanf(line.c_str(), "t=%lld thread=%d line=%d %399s", &stamp, &t, &i, tail), 4) << line;
+        ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+        EXPECT_EQ(i, next[t]++) << "lines of one thread out of order";
+        EXPECT_EQ(std::string(tail), std::string(100 + 50 * t, static_cast<char>('a' + t)));
+        EXPECT_GE(stamp, previous) << "time stamps went backwards";
+        previous = stamp;
     }
 }
 
