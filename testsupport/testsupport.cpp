@@ -14,7 +14,9 @@ struct CaseLess {
     }
 };
 
-std::wstring BuildEnvironmentBlock(const RunOptions& options) {
+}  // namespace
+
+std::wstring EnvironmentBlock(const EnvChanges& changes) {
     std::map<std::wstring, std::wstring, CaseLess> vars;
     std::vector<std::wstring> hidden;  // "=C:" style entries keep their place at the front
     if (wchar_t* block = GetEnvironmentStringsW()) {
@@ -29,7 +31,7 @@ std::wstring BuildEnvironmentBlock(const RunOptions& options) {
         }
         FreeEnvironmentStringsW(block);
     }
-    for (const auto& change : options.env) {
+    for (const auto& change : changes) {
         if (change.second)
             vars[change.first] = *change.second;
         else
@@ -41,8 +43,6 @@ std::wstring BuildEnvironmentBlock(const RunOptions& options) {
     out += L'\0';
     return out;
 }
-
-}  // namespace
 
 RunResult Run(const std::wstring& commandLine, const RunOptions& options) {
     RunResult result;
@@ -64,7 +64,7 @@ RunResult Run(const std::wstring& commandLine, const RunOptions& options) {
     si.hStdInput = nullptr;
     si.hStdOutput = options.stdoutToNul ? nul : writeEnd;
     si.hStdError = options.stdoutToNul ? nul : writeEnd;
-    std::wstring env = BuildEnvironmentBlock(options);
+    std::wstring env = EnvironmentBlock(options.env);
     std::vector<wchar_t> cmd(commandLine.begin(), commandLine.end());
     cmd.push_back(L'\0');
     PROCESS_INFORMATION pi{};

@@ -10,11 +10,15 @@
 
 namespace testsupport {
 
+// Environment changes: a value sets the variable, std::nullopt removes it.
+using EnvChanges = std::vector<std::pair<std::wstring, std::optional<std::wstring>>>;
+
+// A Unicode environment block: this process's environment with the changes applied.
+std::wstring EnvironmentBlock(const EnvChanges& changes);
+
 struct RunOptions {
     std::wstring workingDir;  // empty: inherit
-    // Environment changes applied to a copy of this process's environment:
-    // a value sets the variable, std::nullopt removes it.
-    std::vector<std::pair<std::wstring, std::optional<std::wstring>>> env;
+    EnvChanges env;  // applied to a copy of this process's environment
     DWORD timeoutMs = 120000;
     bool stdoutToNul = false;    // give the child no readable standard output at all
     bool closeReadEarly = false; // read nothing, close the pipe's read end right after start

@@ -2,6 +2,11 @@
 
 #include <commctrl.h>
 
+#include "completion.h"
+#include "controls.h"
+#include "install_start.h"
+#include "page_flow.h"
+#include "side_panel.h"
 #include "system_dll.h"
 
 namespace {
@@ -17,15 +22,73 @@ void InitProgressBarClass() {
     init(&icc);
 }
 
+WizardState* StateOf(HWND window) { return reinterpret_cast<WizardState*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
+
+void CloseAsked(HWND window, WizardState* state) {
+    if (state && state->running) {
+        int answer = MessageBoxW(window,
+                                 L"安装/卸载还在跑，现在关掉会中断它（已经拷过去的文件不会自动回收）。\r\n确定要关吗？",
+                                 L"还没跑完", MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);
+        if (answer != IDOK) return;
+    }
+    DestroyWindow(window);
+}
+
 }  // namespace
 
 LRESULT CALLBACK WizardWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WizardState* state = StateOf(window);
     switch (message) {
-    case WM_CLOSE:
-        DestroyWindow(window);
+    case WM_CREATE: {
+        auto* created = reinterpret_cast<WizardState*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+        created->hwnd = window;
+        ActiveWizard = created;
+        CreateWizardControls(*created);
         return 0;
+    }
     case WM_DESTROY:
+        if (state) {
+            for (HFONT* font : {&state->fontTitle, &state->fontBody, &state->fontLarge})
+                if (*font) DeleteObject(*font);
+        }
         PostQuitMessage(0);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        if (state) PaintSidePanel(dc, *state);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    case WM_CLOSE:
+        CloseAsked(window, state);
+        return 0;
+    case WM_COMMAND:
+        if (!state) return 0;
+        switch (LOWORD(wParam)) {
+        case kIdBrowse: BrowseForRoot(*state); break;
+        case kIdInstall: StartInstall(*state); break;
+        case kIdLaunch: LaunchInstalled(*state); break;
+        case kIdBack: OnBack(*state); break;
+        case kIdNext: OnNext(*state); break;
+        case kIdCancel: DestroyWindow(window); break;
+        default: break;
+        }
+        return 0;
+    case WM_CTLCOLORSTATIC:
+        if (state && state->hwndStatus && reinterpret_cast<HWND>(lParam) == state->hwndStatus)
+            SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_GRAYTEXT));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    case kMsgEngineLine:
+        if (lParam) {
+            wchar_t* line = reinterpret_cast<wchar_t*>(lParam);
+            AppendLogLine(line);
+            delete[] line;
+        }
+        return 0;
+    case kMsgEngineFinished:
+        if (state) OnInstallFinished(*state, static_cast<unsigned long>(wParam & 0xFFFFFFFFu));
         return 0;
     default:
         return DefWindowProcW(window, message, wParam, lParam);
@@ -48,19 +111,27 @@ int RunWizard(HINSTANCE instance) {
     wc.lpszClassName = kWizardClassName;
     RegisterClassExW(&wc);
 
+    WizardState state;
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
     RECT rect{0, 0, kWizardClientWidth, kWizardClientHeight};
     AdjustWindowRect(&rect, style, FALSE);
     HWND window = CreateWindowExW(0, kWizardClassName, L"AI 澜眸 · 安装", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
+                                  rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, &state);
     if (!window) return 1;
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        // Escape means "close the wizard", the same as the close box: it asks first while
+        // an installation runs, whichever control has the focus.
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && IsWindow(window)) {
+            PostMessageW(window, WM_CLOSE, 0, 0);
+            continue;
+        }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    ActiveWizard = nullptr;  // the record ends with this function
     return static_cast<int>(msg.wParam);
 }

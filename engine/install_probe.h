@@ -1,0 +1,19 @@
+// Read-only probes before the first page: an earlier installation and file versions.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The value given to an option in ForwardedArgs ("" when absent or without value).
+std::wstring FindForwardedOption(const std::wstring& name);
+// The same rule over any text.
+std::wstring FindOptionIn(const std::wstring& text, const std::wstring& name);
+
+// The application id: --appid from ForwardedArgs, else "AI澜眸".
+std::wstring ApplicationId();
+
+// InstallLocation of the per-user uninstall entry, or "".
+std::wstring ProbeExistingInstall();
+
+// "major.minor.build" of a file's version resource, or "".
+std::wstring FileVersionText(const std::wstring& path);
+std::wstring VersionTextOf(uint32_t fileVersionMs, uint32_t fileVersionLs);

@@ -1,0 +1,205 @@
+#include "install_probe.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "forwarded_args.h"
+#include "quote.h"
+#include "testsupport.h"
+
+namespace {
+
+// --- Option values in the forwarded arguments -------------------------------------------
+
+struct OptionCase {
+    std::wstring text;
+    std::wstring name;
+    std::wstring expected;
+};
+
+TEST(FindOptionIn, ReadsTheValueBehindTheFirstOccurrence) {
+    const OptionCase cases[] = {
+        {L"", L"--appid", L""},                                        // name longer than the text
+        {L"--trace", L"--appid", L""},                                 // no option
+        {L"--APPID Foo", L"--appid", L""},                             // case matters
+        {L"--appid Foo", L"--appid", L"Foo"},                          // one-word id
+        {L"--appid Foo --trace", L"--appid", L"Foo"},                  // ends at the next space
+        {L"--trace --appid   Foo", L"--appid", L"Foo"},                // several spaces skipped
+        {L"--appid \"My App\" --trace", L"--appid", L"My App"},        // quoted id with a space
+        {L"--appid \"Dir\\\\\"", L"--appid", L"Dir\\\\"},              // doubled backslash kept
+        {L"--appid \"\"", L"--appid", L""},                            // empty quoted value
+        {L"--trace --appid", L"--appid", L""},                         // last, nothing after
+        {L"--appid   ", L"--appid", L""},                              // only spaces after
+        {L"--appid=word rest", L"--appid", L"=word"},                  // equals sign is part of the value
+        {L"--appidX", L"--appid", L"X"},                               // no space needed after the name
+        {L"--appid\tFoo", L"--appid", L"\tFoo"},                       // only U+0020 is skipped
+        {L"--root \"D:\\x --appid inner\" --appid outer", L"--appid", L"inner\""},  // first occurrence wins
+        {L"--appid \"unterminated", L"--appid", L""},                  // no closing quote
+        {L"--appid \"", L"--appid", L""},                              // quote is the last character
+        {L"--appid \"a\"b\"", L"--appid", L"a"},                       // up to the next quote
+        {L"abc def", L"", L"abc"},                                     // empty name matches at 0
+        {L"  abc", L"", L"abc"},
+        {L"", L"", L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindOptionIn(c.text, c.name), c.expected)
+            << "text " << testing::PrintToString(c.text) << " name " << testing::PrintToString(c.name);
+}
+
+// Holds ForwardedArgs for one test and puts the previous value back.
+class ForwardedArgsTest : public testing::Test {
+protected:
+    void SetUp() override { saved_ = ForwardedArgs; }
+    void TearDown() override { ForwardedArgs = saved_; }
+
+private:
+    std::wstring saved_;
+};
+
+TEST_F(ForwardedArgsTest, ApplicationIdComesFromAppIdOrFallsBack) {
+    struct Case {
+        std::wstring forwarded;
+        std::wstring option;  // what FindForwardedOption gives for --appid
+        std::wstring id;
+    };
+    const Case cases[] = {
+        {L"", L"", L"AI澜眸"},
+        {L"--trace", L"", L"AI澜眸"},
+        {L"--trace --appid", L"", L"AI澜眸"},
+        {L"--appid \"\"", L"", L"AI澜眸"},
+        {L"--appid Lirvo.Beta", L"Lirvo.Beta", L"Lirvo.Beta"},
+        {L"--appid " + QuoteArgument(L"Two Words"), L"Two Words", L"Two Words"},
+        {L"--appid " + QuoteArgument(L"Tail\\"), L"Tail\\\\", L"Tail\\\\"},
+    };
+    for (const auto& c : cases) {
+        ForwardedArgs = c.forwarded;
+        EXPECT_EQ(FindForwardedOption(L"--appid"), c.option) << testing::PrintToString(c.forwarded);
+        EXPECT_EQ(ApplicationId(), c.id) << testing::PrintToString(c.forwarded);
+    }
+}
+
+// --- The uninstall entry of an earlier installation --------------------------------------
+
+const std::wstring kUninstall = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+// Entries under a name of this test run only; removed at the end.
+class ProbeExistingInstallTest : public ForwardedArgsTest {
+protected:
+    void SetUp() override {
+        ForwardedArgsTest::SetUp();
+        base_ = L"LirvoProbeTest " + std::to_wstring(GetCurrentProcessId()) + L" " + std::to_wstring(GetTickCount());
+    }
+    void TearDown() override {
+        RegDeleteTreeW(HKEY_CURRENT_USER, (kUninstall + base_).c_str());
+        ForwardedArgsTest::TearDown();
+    }
+    // Creates the entry for id (below this run's name) and points --appid at it.
+    HKEY Entry(const std::wstring& id) {
+        const std::wstring full = base_ + L"\\" + id;
+        ForwardedArgs = L"--trace --appid " + QuoteArgument(full);
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (kUninstall + full).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        return key;
+    }
+    static void SetValue(HKEY key, DWORD type, const void* data, DWORD bytes) {
+        ASSERT_EQ(RegSetValueExW(key, L"InstallLocation", 0, type, static_cast<const BYTE*>(data), bytes), ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    static void SetText(HKEY key, DWORD type, const std::wstring& text) {
+        SetValue(key, type, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    }
+
+    std::wstring base_;
+};
+
+TEST_F(ProbeExistingInstallTest, ReturnsStringValuesAsStored) {
+    SetText(Entry(L"sz"), REG_SZ, L"D:\\Apps\\澜眸");
+    EXPECT_EQ(ProbeExistingInstall(), L"D:\\Apps\\澜眸");
+
+    SetText(Entry(L"expand"), REG_EXPAND_SZ, L"%LOCALAPPDATA%\\AiLirvo");
+    EXPECT_EQ(ProbeExistingInstall(), L"%LOCALAPPDATA%\\AiLirvo");
+
+    SetText(Entry(L"with space"), REG_SZ, L"E:\\With Space");  // id quoted in ForwardedArgs
+    EXPECT_EQ(ProbeExistingInstall(), L"E:\\With Space");
+
+    const std::wstring longest(4095, L'x');  // 8192 bytes with its NUL: exactly the buffer
+    SetText(Entry(L"longest"), REG_SZ, longest);
+    EXPECT_EQ(ProbeExistingInstall(), longest);
+
+    // Stored without a terminating NUL: the text ends where the stored bytes end.
+    const std::wstring unterminated(4095, L'y');
+    SetValue(Entry(L"unterminated"), REG_SZ, unterminated.data(), 8190);
+    EXPECT_EQ(ProbeExistingInstall(), unterminated);
+    SetValue(Entry(L"short unterminated"), REG_EXPAND_SZ, L"C:\\NoNul", 16);
+    EXPECT_EQ(ProbeExistingInstall(), L"C:\\NoNul");
+}
+
+TEST_F(ProbeExistingInstallTest, TreatsUnusableValuesAsNoInstallation) {
+    const DWORD number = 42;
+    SetValue(Entry(L"dword"), REG_DWORD, &number, sizeof(number));
+    EXPECT_EQ(ProbeExistingInstall(), L"");
+
+    SetText(Entry(L"empty"), REG_SZ, L"");
+    EXPECT_EQ(ProbeExistingInstall(), L"");
+
+    SetText(Entry(L"too large"), REG_SZ, std::wstring(4096, L'z'));  // 8194 bytes with its NUL
+    EXPECT_EQ(ProbeExistingInstall(), L"");
+
+    SetValue(Entry(L"binary"), REG_BINARY, L"C:\\B", 10);
+    EXPECT_EQ(ProbeExistingInstall(), L"");
+
+    RegCloseKey(Entry(L"no value"));
+    EXPECT_EQ(ProbeExistingInstall(), L"");
+
+    ForwardedArgs = L"--appid " + QuoteArgument(base_ + L"\\no such key");
+    EXPECT_EQ(ProbeExistingInstall(), L"");
+}
+
+TEST_F(ProbeExistingInstallTest, ReadsOnlyTheEntryNamedByTheId) {
+    SetText(Entry(L"one"), REG_SZ, L"C:\\One");
+    SetText(Entry(L"two"), REG_SZ, L"C:\\Two");
+    ForwardedArgs = L"--appid " + QuoteArgument(base_ + L"\\one");
+    EXPECT_EQ(ProbeExistingInstall(), L"C:\\One");
+    ForwardedArgs = L"--appid " + QuoteArgument(base_ + L"\\two") + L" --trace";
+    EXPECT_EQ(ProbeExistingInstall(), L"C:\\Two");
+}
+
+// --- File versions ----------------------------------------------------------------------
+
+TEST(VersionTextOf, ShowsMajorMinorBuildInDecimal) {
+    struct Case {
+        uint32_t ms, ls;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {0x00000000, 0x00000000, L"0.0.0"},
+        {0x00020005, 0x001F0007, L"2.5.31"},
+        {0x000A0000, 0x0000FFFF, L"10.0.0"},
+        {0x0001000C, 0x04D20000, L"1.12.1234"},
+        {0xFFFFFFFF, 0xFFFFFFFF, L"65535.65535.65535"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(VersionTextOf(c.ms, c.ls), c.expected) << std::hex << c.ms << " " << c.ls;
+}
+
+TEST(FileVersionText, ReadsTheFixedFileVersion) {
+    const std::wstring tests = testsupport::TestsDir();
+    struct Case {
+        std::wstring path;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {tests + L"\\version_2_5_31_7.exe", L"2.5.31"},
+        {tests + L"\\version_0_0_0_0.exe", L"0.0.0"},   // product version 9.8.7.6 is not used
+        {tests + L"\\fake_engine_cwd.exe", L""},        // no version resource
+        {tests + L"\\no such file.exe", L""},
+        {L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileVersionText(c.path), c.expected) << testing::PrintToString(c.path);
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// Moving between the five pages, the bottom buttons, and the ready page's summary.
+#pragma once
+#include <string>
+
+#include "wizard_state.h"
+
+const wchar_t* PageTitle(int page);
+
+void ShowPage(WizardState& state);
+void OnNext(WizardState& state);
+void OnBack(WizardState& state);
+void SetRunning(bool running);
+void BuildSummary(WizardState& state);
+
+// The summary text for a resolved root and the three boxes.
+std::wstring SummaryText(const std::wstring& resolvedRoot, bool desktop, bool startMenu, bool thumb);
+
+// Reads a control's text into a buffer of 4096 units (at most 4095 characters).
+std::wstring ReadControlText(HWND control);
+// Sets the status line's text through ActiveWizard.
+void SetStatusText(const std::wstring& text);

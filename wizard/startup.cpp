@@ -1,0 +1,51 @@
+#include "startup.h"
+
+#include <windows.h>
+
+#include "controls.h"
+#include "default_root.h"
+#include "install_probe.h"
+#include "install_root.h"
+#include "locate.h"
+#include "page_flow.h"
+#include "payload.h"
+
+std::wstring AlreadyInstalledText(const std::wstring& version) {
+    std::wstring text = L"这台机器已经装过";
+    if (!version.empty()) text += L"（版本 " + version + L"）";
+    return text + L"，可以直接覆盖安装，或先卸掉再装（安装目录里的「卸载」，或「设置-应用」）。";
+}
+
+void RunStartupProbes(WizardState& state) {
+    std::wstring enginePath, sourceOrMessage;
+    const bool found = LocateEngine(enginePath, sourceOrMessage);
+
+    std::wstring packageDir;
+    if (found) {
+        size_t slash = enginePath.find_last_of(L'\\');
+        packageDir = slash == std::wstring::npos ? enginePath : enginePath.substr(0, slash);
+    } else {
+        packageDir = OwnDirectory();
+    }
+    const std::wstring version = FileVersionText(packageDir + L"\\lirvo.exe");
+    state.packageVersion = version.empty() ? L"" : L"版本 " + version;
+
+    const std::wstring earlier = ProbeExistingInstall();
+    DefaultRoot = QueryDefaultRoot();
+    InitialRoot = earlier.empty() ? DefaultRoot : earlier;
+    if (state.hwndRoot) SetWindowTextW(state.hwndRoot, InitialRoot.c_str());
+
+    if (!earlier.empty())
+        SetStatusText(AlreadyInstalledText(FileVersionText(earlier + L"\\lirvo.exe")));
+    else
+        SetStatusText(L"准备好就一路点「下一步」。");
+
+    if (!found) {
+        AppendLogLine(L"找不到可用的引擎：" + sourceOrMessage);
+        if (state.hwndInstall) EnableWindow(state.hwndInstall, FALSE);
+        SetStatusText(L"缺少 lirvo-setup.exe");
+    } else if (!PayloadState.stagedDir.empty()) {
+        AppendLogLine(L"引擎与文件已从安装包内释放到临时目录，装完退出时收回，不留在机器上。");
+    }
+    ShowPage(state);
+}
