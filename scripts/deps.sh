@@ -7,7 +7,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   googletest
   wine wine64
-  xvfb xauth imagemagick fonts-noto-cjk fonts-wine
+  xvfb xauth xdotool imagemagick fonts-noto-cjk fonts-wine
 )
 
 missing=()

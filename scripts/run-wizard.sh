@@ -10,7 +10,7 @@ cmake --build --preset windows
 
 build="$PWD/build/windows"
 "$build/wine-prefix-init.sh"
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wizard="$build/dist/AILirvoSetup.exe"
 log="$build/run-wizard.log"
 
@@ -26,6 +26,9 @@ xvfb-run -a -s "-screen 0 800x600x24" bash -c '
   # the wizard window shows once its start-up probes are done
   sleep "${LIRVO_SHOT_DELAY:-12}"
   import -window root "$3"
+  # Close the wizard the way a user would (Escape), so it removes its temporary folder.
+  xdotool key Escape 2>/dev/null || true
+  sleep 3
   wineserver -k
 ' _ "$wizard" "$log" "$shot"
 echo "Screenshot: $shot"
