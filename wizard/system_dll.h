@@ -4,3 +4,7 @@
 #include <windows.h>
 
 HMODULE LoadSystemDll(const wchar_t* name);
+
+// Registers the progress bar's window class from the system's comctl32, which stays
+// loaded for the life of the process (its window classes live there).
+void InitProgressBarClass();

@@ -35,21 +35,10 @@ inline LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam,
     }
 }
 
-// The progress bar's class lives in comctl32, loaded from the system folder as the wizard does.
-inline void RegisterProgressClass() {
-    HMODULE comctl = LoadSystemDll(L"comctl32.dll");
-    if (!comctl) return;
-    using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    auto init = reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(comctl, "InitCommonControlsEx")));
-    if (!init) return;
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_BAR_CLASSES};
-    init(&icc);
-}
-
 class TestWindow {
 public:
     TestWindow() {
-        RegisterProgressClass();
+        InitProgressBarClass();
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof(wc);
         wc.lpfnWndProc = TestWindowProc;

@@ -11,17 +11,6 @@
 
 namespace {
 
-void InitProgressBarClass() {
-    // comctl32 stays loaded for the life of the process: its window classes live there.
-    HMODULE comctl = LoadSystemDll(L"comctl32.dll");
-    if (!comctl) return;
-    using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    auto init = reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(comctl, "InitCommonControlsEx")));
-    if (!init) return;
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_BAR_CLASSES};
-    init(&icc);
-}
-
 WizardState* StateOf(HWND window) { return reinterpret_cast<WizardState*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
 void CloseAsked(HWND window, WizardState* state) {
