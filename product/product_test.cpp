@@ -160,7 +160,9 @@ BOOL CALLBACK FindViewerWindow(HWND window, LPARAM param)
     GetWindowThreadProcessId(window, &pid);
     wchar_t className[64] = {};
     GetClassNameW(window, className, 64);
-    if (pid == search->processId && std::wstring(className) == L"LirvoStandInViewer") {
+    // The window is listed from the moment it exists, before WM_CREATE has made its
+    // labels; it is shown only once creation is complete.
+    if (pid == search->processId && std::wstring(className) == L"LirvoStandInViewer" && IsWindowVisible(window)) {
         search->found = window;
         return FALSE;
     }
