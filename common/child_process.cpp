@@ -43,8 +43,7 @@ UniqueHandle InheritableCopy(DWORD which) {
     HANDLE h = GetStdHandle(which);
     if (h == nullptr || h == INVALID_HANDLE_VALUE) return {};
     HANDLE copy = nullptr;
-    if (!DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
-        return {};
+    if (!DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) return {};
     return UniqueHandle(copy);
 }
 
@@ -139,10 +138,10 @@ bool ChildProcess::Start(const ChildOptions& options) {
     std::vector<wchar_t> commandLine(options.commandLine.begin(), options.commandLine.end());
     commandLine.push_back(L'\0');
     PROCESS_INFORMATION info{};
-    const BOOL started = CreateProcessW(
-        options.application.empty() ? nullptr : options.application.c_str(), commandLine.data(), nullptr, nullptr,
-        handles.empty() ? FALSE : TRUE, flags, const_cast<wchar_t*>(options.environment),
-        options.workingDir.empty() ? nullptr : options.workingDir.c_str(), &startup.StartupInfo, &info);
+    const BOOL started =
+        CreateProcessW(options.application.empty() ? nullptr : options.application.c_str(), commandLine.data(), nullptr,
+                       nullptr, handles.empty() ? FALSE : TRUE, flags, const_cast<wchar_t*>(options.environment),
+                       options.workingDir.empty() ? nullptr : options.workingDir.c_str(), &startup.StartupInfo, &info);
     if (!started) {
         startError_ = GetLastError();
         outputRead_.reset();
@@ -238,7 +237,8 @@ ChildResult RunChild(const ChildOptions& options, DWORD timeoutMs, unsigned int 
     }
     result.started = true;
     bool inTime = true;
-    if (options.output == ChildOptions::Output::Pipe) inTime = child.ReadAll(result.output, timeoutMs, options.stopReadingAtExit);
+    if (options.output == ChildOptions::Output::Pipe)
+        inTime = child.ReadAll(result.output, timeoutMs, options.stopReadingAtExit);
     const ULONGLONG now = GetTickCount64();
     if (!inTime || !child.Wait(now >= deadline ? 0 : static_cast<DWORD>(deadline - now))) {
         result.timedOut = true;

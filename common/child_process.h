@@ -10,16 +10,16 @@
 #include "unique_handle.h"
 
 struct ChildOptions {
-    enum class Input { Null, Inherit };          // the child's standard input
-    enum class Output { Pipe, Inherit, Null };   // its standard output and standard error
+    enum class Input { Null, Inherit };         // the child's standard input
+    enum class Output { Pipe, Inherit, Null };  // its standard output and standard error
 
-    std::wstring application;     // optional: the program to run, else the command line's first word
-    std::wstring commandLine;     // the full command line, already quoted
-    std::wstring workingDir;      // empty: this process's current directory
+    std::wstring application;              // optional: the program to run, else the command line's first word
+    std::wstring commandLine;              // the full command line, already quoted
+    std::wstring workingDir;               // empty: this process's current directory
     const wchar_t* environment = nullptr;  // a Unicode environment block; nullptr: inherit
     Input input = Input::Null;
     Output output = Output::Pipe;
-    bool hideWindow = true;       // no console window, no shown window
+    bool hideWindow = true;  // no console window, no shown window
     // Further handles the child inherits (for values it is told on its command line or in
     // its environment). They are made inheritable; nothing else is passed on.
     std::vector<HANDLE> inherit;
@@ -74,9 +74,9 @@ private:
 struct ChildResult {
     bool started = false;
     DWORD startError = 0;
-    bool timedOut = false;               // the deadline passed; the child was ended
+    bool timedOut = false;  // the deadline passed; the child was ended
     unsigned long exitCode = 0;
-    std::string output;                  // standard output and standard error, raw bytes
+    std::string output;  // standard output and standard error, raw bytes
 };
 
 // Starts, reads all output (Output::Pipe) and waits, all within timeoutMs; a child still

@@ -90,8 +90,7 @@ TEST(ChildProcess, ReadTimesOutAndIsWokenByTheChildsExit) {
     DWORD got = 0;
     std::string output;
     ChildProcess::ReadStatus status;
-    while ((status = child.Read(buffer, sizeof(buffer), got, 20000, child.process())) ==
-           ChildProcess::ReadStatus::Data)
+    while ((status = child.Read(buffer, sizeof(buffer), got, 20000, child.process())) == ChildProcess::ReadStatus::Data)
         output.append(buffer, got);
     EXPECT_EQ(status, ChildProcess::ReadStatus::Woken);
     EXPECT_EQ(output, "parent done\n");

@@ -6,11 +6,14 @@ const ExitCodeText kEngineExitTexts[12] = {
     {2, "`lirvo.exe` missing from the package"},
     {3, "a file or folder could not be written (install rolled back)"},
     {4, "the registry could not be written (install rolled back)"},
-    {5, "the root lies in a protected place (the Windows folder, the program-files folders, ProgramData, a bare drive)"},
+    {5,
+     "the root lies in a protected place (the Windows folder, the program-files folders, ProgramData, a bare drive)"},
     {6, "nothing of ours is installed in that root"},
     {7, "another install or uninstall of this user is running"},
     {8, "the manifest is damaged or unreadable: nothing was removed"},
-    {9, "some files are in use and stay, with the manifest, the engine and the uninstall entry: run the uninstall again later"},
+    {9,
+     "some files are in use and stay, with the manifest, the engine and the uninstall entry: run the uninstall again "
+     "later"},
     {10, "stopped on request (install rolled back)"},
     {11, "the uninstall question was answered with No"},
 };

@@ -5,46 +5,13 @@
 #include <cwchar>
 #include <vector>
 
+#include "file_version.h"
 #include "forwarded_args.h"
+#include "product_ids.h"
 
 namespace {
 
-constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-constexpr wchar_t kDefaultApplicationId[] = L"AI澜眸";
 constexpr DWORD kLocationBytes = 8192;
-
-// version.dll is not a KnownDLL, so it is not imported: it is loaded from the system
-// folder when a version is read, never from the folder the wizard was started in.
-class VersionLibrary {
-public:
-    VersionLibrary() : module_(LoadLibraryExW(L"version.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
-        if (!module_) return;
-        getSize_ = reinterpret_cast<SizeFn>(reinterpret_cast<void*>(GetProcAddress(module_, "GetFileVersionInfoSizeW")));
-        getInfo_ = reinterpret_cast<InfoFn>(reinterpret_cast<void*>(GetProcAddress(module_, "GetFileVersionInfoW")));
-        query_ = reinterpret_cast<QueryFn>(reinterpret_cast<void*>(GetProcAddress(module_, "VerQueryValueW")));
-    }
-    ~VersionLibrary() {
-        if (module_) FreeLibrary(module_);
-    }
-    VersionLibrary(const VersionLibrary&) = delete;
-    VersionLibrary& operator=(const VersionLibrary&) = delete;
-
-    bool usable() const { return getSize_ && getInfo_ && query_; }
-    DWORD GetFileVersionInfoSize(const wchar_t* path) const { return getSize_(path, nullptr); }
-    BOOL GetFileVersionInfo(const wchar_t* path, DWORD size, void* data) const { return getInfo_(path, 0, size, data); }
-    BOOL VerQueryValue(const void* block, const wchar_t* subBlock, void** value, UINT* length) const {
-        return query_(block, subBlock, value, length);
-    }
-
-private:
-    using SizeFn = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
-    using InfoFn = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
-    using QueryFn = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
-    HMODULE module_;
-    SizeFn getSize_ = nullptr;
-    InfoFn getInfo_ = nullptr;
-    QueryFn query_ = nullptr;
-};
 
 }  // namespace
 
@@ -69,11 +36,11 @@ std::wstring FindForwardedOption(const std::wstring& name) { return FindOptionIn
 
 std::wstring ApplicationId() {
     std::wstring id = FindForwardedOption(L"--appid");
-    return id.empty() ? std::wstring(kDefaultApplicationId) : id;
+    return id.empty() ? std::wstring(kDefaultAppId) : id;
 }
 
 std::wstring ProbeExistingInstall() {
-    const std::wstring subKey = std::wstring(kUninstallKey) + ApplicationId();
+    const std::wstring subKey = std::wstring(kUninstallKeyBase) + ApplicationId();
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
 
@@ -89,21 +56,7 @@ std::wstring ProbeExistingInstall() {
     return std::wstring(buffer.data(), wcsnlen(buffer.data(), buffer.size()));
 }
 
-std::wstring VersionTextOf(uint32_t fileVersionMs, uint32_t fileVersionLs) {
-    return std::to_wstring(HIWORD(fileVersionMs)) + L"." + std::to_wstring(LOWORD(fileVersionMs)) + L"." +
-           std::to_wstring(HIWORD(fileVersionLs));
-}
-
 std::wstring FileVersionText(const std::wstring& path) {
-    const VersionLibrary version;
-    if (!version.usable()) return {};
-    const DWORD size = version.GetFileVersionInfoSize(path.c_str());
-    if (size == 0) return {};
-    std::vector<BYTE> data(size, 0);
-    if (!version.GetFileVersionInfo(path.c_str(), size, data.data())) return {};
-    void* block = nullptr;
-    UINT length = 0;
-    if (!version.VerQueryValue(data.data(), L"\\", &block, &length) || !block) return {};
-    const auto* info = static_cast<const VS_FIXEDFILEINFO*>(block);
-    return VersionTextOf(info->dwFileVersionMS, info->dwFileVersionLS);
+    FileVersion version;
+    return ReadFileVersion(path, version) ? VersionText(version) : std::wstring();
 }

@@ -16,4 +16,3 @@ std::wstring ProbeExistingInstall();
 
 // "major.minor.build" of a file's version resource, or "".
 std::wstring FileVersionText(const std::wstring& path);
-std::wstring VersionTextOf(uint32_t fileVersionMs, uint32_t fileVersionLs);

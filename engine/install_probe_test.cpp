@@ -171,21 +171,6 @@ TEST_F(ProbeExistingInstallTest, ReadsOnlyTheEntryNamedByTheId) {
 
 // --- File versions ----------------------------------------------------------------------
 
-TEST(VersionTextOf, ShowsMajorMinorBuildInDecimal) {
-    struct Case {
-        uint32_t ms, ls;
-        const wchar_t* expected;
-    };
-    const Case cases[] = {
-        {0x00000000, 0x00000000, L"0.0.0"},
-        {0x00020005, 0x001F0007, L"2.5.31"},
-        {0x000A0000, 0x0000FFFF, L"10.0.0"},
-        {0x0001000C, 0x04D20000, L"1.12.1234"},
-        {0xFFFFFFFF, 0xFFFFFFFF, L"65535.65535.65535"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(VersionTextOf(c.ms, c.ls), c.expected) << std::hex << c.ms << " " << c.ls;
-}
-
 TEST(FileVersionText, ReadsTheFixedFileVersion) {
     const std::wstring tests = testsupport::TestsDir();
     struct Case {

@@ -7,21 +7,12 @@
 
 #include "payload.h"
 #include "stage.h"
+#include "paths.h"
 #include "trace.h"
 
 namespace st = payload_status;
 
-std::wstring DirectoryOfPath(const std::wstring& path) {
-    size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
-std::wstring OwnDirectory() {
-    std::vector<wchar_t> buffer(4096, L'\0');
-    DWORD length = GetModuleFileNameW(nullptr, buffer.data(), 4096);
-    if (length == 0 || length >= 4096) return {};
-    return DirectoryOfPath(std::wstring(buffer.data(), length));
-}
+std::wstring OwnDirectory() { return FolderOfPath(ModulePath()); }
 
 bool LocateEngine(std::wstring& enginePath, std::wstring& sourceOrMessage) {
     // Without a known folder of our own there is no sibling to look at; a bare

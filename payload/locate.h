@@ -8,8 +8,6 @@ constexpr const wchar_t* kEngineFileName = L"lirvo-setup.exe";
 // Folder of the wizard's own executable without a trailing backslash; empty when unknown.
 std::wstring OwnDirectory();
 
-// Everything before the last backslash of a module path; empty when there is none.
-std::wstring DirectoryOfPath(const std::wstring& path);
 
 // On success: enginePath is the engine's full path and sourceOrMessage the source word.
 // On failure: enginePath is empty and sourceOrMessage holds the parser's or stager's text.

@@ -272,10 +272,4 @@ TEST_F(PayloadStateTest, LocatorReportsAStagingFailureEveryTime) {
     EXPECT_EQ(lines[1], "setupgui stage_fail " + testsupport::Utf8(text) + " code=mkdir");
 }
 
-TEST(DirectoryOfPath, EverythingBeforeTheLastBackslash) {
-    EXPECT_EQ(DirectoryOfPath(L"C:\\AILirvoSetup.exe"), L"C:");
-    EXPECT_EQ(DirectoryOfPath(L"D:\\dl\\x\\AILirvoSetup.exe"), L"D:\\dl\\x");
-    EXPECT_EQ(DirectoryOfPath(L"AILirvoSetup.exe"), L"");
-}
-
 }  // namespace

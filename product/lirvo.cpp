@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "file_version.h"
+#include "paths.h"
+
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"LirvoStandInViewer";
@@ -16,60 +19,15 @@ constexpr int kIdHeading = 201;
 constexpr int kIdVersion = 202;
 constexpr int kIdNote = 203;
 
-using GetFileVersionInfoSizeWFn = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
-using GetFileVersionInfoWFn = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
-using VerQueryValueWFn = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
-
-std::wstring OwnPath()
-{
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n == 0) {
-            return std::wstring();
-        }
-        if (n < buffer.size()) {
-            return std::wstring(buffer.data(), n);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 // "a.b.c.d" from the fixed file version of a file; empty when there is none.
-// version.dll comes from the system folder only, never from beside the program.
 std::wstring FileVersionText(const std::wstring& path)
 {
-    HMODULE version = LoadLibraryExW(L"version.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (version == nullptr) {
+    FileVersion version;
+    if (!ReadFileVersion(path, version)) {
         return std::wstring();
     }
-    auto getSize = reinterpret_cast<GetFileVersionInfoSizeWFn>(
-        reinterpret_cast<void*>(GetProcAddress(version, "GetFileVersionInfoSizeW")));
-    auto getInfo = reinterpret_cast<GetFileVersionInfoWFn>(
-        reinterpret_cast<void*>(GetProcAddress(version, "GetFileVersionInfoW")));
-    auto query = reinterpret_cast<VerQueryValueWFn>(
-        reinterpret_cast<void*>(GetProcAddress(version, "VerQueryValueW")));
-    std::wstring text;
-    if (getSize != nullptr && getInfo != nullptr && query != nullptr) {
-        DWORD handle = 0;
-        DWORD size = getSize(path.c_str(), &handle);
-        if (size != 0) {
-            std::vector<unsigned char> block(size);
-            VS_FIXEDFILEINFO* fixed = nullptr;
-            UINT fixedSize = 0;
-            if (getInfo(path.c_str(), 0, size, block.data()) &&
-                query(block.data(), L"\\", reinterpret_cast<LPVOID*>(&fixed), &fixedSize) &&
-                fixed != nullptr && fixedSize >= sizeof(VS_FIXEDFILEINFO) &&
-                fixed->dwSignature == VS_FFI_SIGNATURE) {
-                text = std::to_wstring(HIWORD(fixed->dwFileVersionMS)) + L"." +
-                       std::to_wstring(LOWORD(fixed->dwFileVersionMS)) + L"." +
-                       std::to_wstring(HIWORD(fixed->dwFileVersionLS)) + L"." +
-                       std::to_wstring(LOWORD(fixed->dwFileVersionLS));
-            }
-        }
-    }
-    FreeLibrary(version);
-    return text;
+    return std::to_wstring(HIWORD(version.ms)) + L"." + std::to_wstring(LOWORD(version.ms)) + L"." +
+           std::to_wstring(HIWORD(version.ls)) + L"." + std::to_wstring(LOWORD(version.ls));
 }
 
 struct ViewerWindow {
@@ -111,7 +69,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         state->fontHeading = MessageFont(160);
         state->fontBody = MessageFont(100);
 
-        std::wstring version = FileVersionText(OwnPath());
+        std::wstring version = FileVersionText(ModulePath());
         std::wstring versionLine = version.empty() ? std::wstring(L"版本：未知（读不到本程序的版本信息）")
                                                    : L"版本：" + version;
         AddLabel(window, kIdHeading, std::wstring(kProductName) + L" 看图 —— 构建替身程序", 24, 20, 480, 36,

@@ -62,7 +62,7 @@ bool OutputHas(const testsupport::RunResult& r, const std::wstring& piece);
 // Removes what an install for appId may have left: its uninstall entry, both shortcuts
 // and the thumbnail registration.
 struct InstallCleanup {
-    explicit InstallCleanup(std::wstring appId) : appId(std::move(appId)) { Clean(); }
+    explicit InstallCleanup(std::wstring id) : appId(std::move(id)) { Clean(); }
     ~InstallCleanup() { Clean(); }
     void Clean();
     std::wstring appId;

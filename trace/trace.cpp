@@ -1,5 +1,7 @@
 #include "trace.h"
 
+#include "paths.h"
+
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -45,12 +47,6 @@ TraceLocation ChooseTraceLocation(const std::wstring& logVariable, const std::ws
     return {exeDirectory + L"\\lirvo_trace.log", L""};
 }
 
-std::wstring FolderOfModulePath(const std::wstring& modulePath) {
-    size_t slash = modulePath.find_last_of(L'\\');
-    if (slash == std::wstring::npos) return modulePath;
-    return modulePath.substr(0, slash);
-}
-
 long long TraceMicroseconds(long long counter, long long startCount, long long frequency) {
     if (frequency == 0) return 0;
     return static_cast<long long>(static_cast<double>(counter - startCount) * 1000000.0 /
@@ -58,11 +54,8 @@ long long TraceMicroseconds(long long counter, long long startCount, long long f
 }
 
 std::wstring ExeDirectory() {
-    std::wstring buffer(32768, L'\0');
-    DWORD length = GetModuleFileNameW(nullptr, buffer.data(), 32768);
-    if (length == 0 || length >= 32768) return L".";
-    buffer.resize(length);
-    return FolderOfModulePath(buffer);
+    const std::wstring folder = FolderOfPath(ModulePath());
+    return folder.empty() ? std::wstring(L".") : folder;
 }
 
 std::wstring TraceLogPath() {

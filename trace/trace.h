@@ -41,9 +41,6 @@ struct TraceLocation {
 TraceLocation ChooseTraceLocation(const std::wstring& logVariable, const std::wstring& localAppData,
                                   const std::wstring& exeDirectory);
 
-// The folder part of a module path: everything before the last backslash, or the whole
-// path when it has none.
-std::wstring FolderOfModulePath(const std::wstring& modulePath);
 
 // Whole microseconds between two counter readings; 0 when the frequency is 0.
 long long TraceMicroseconds(long long counter, long long startCount, long long frequency);

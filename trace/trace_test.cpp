@@ -34,12 +34,6 @@ TEST(ChooseTraceLocation, VariableThenLocalAppDataThenExeFolder) {
     EXPECT_EQ(ChooseTraceLocation(L"", L"", L".").path, L".\\lirvo_trace.log");
 }
 
-TEST(FolderOfModulePath, CutsAtTheLastBackslash) {
-    EXPECT_EQ(FolderOfModulePath(L"C:\\Users\\me\\Downloads\\AILirvoSetup.exe"), L"C:\\Users\\me\\Downloads");
-    EXPECT_EQ(FolderOfModulePath(L"C:\\AILirvoSetup.exe"), L"C:");
-    EXPECT_EQ(FolderOfModulePath(L"AILirvoSetup.exe"), L"AILirvoSetup.exe");
-}
-
 TEST(TraceMicroseconds, TruncatesTowardZero) {
     EXPECT_EQ(TraceMicroseconds(1000, 1000, 10000000), 0);
     EXPECT_EQ(TraceMicroseconds(1019, 1000, 10000000), 1);   // 1.9 us

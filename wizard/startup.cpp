@@ -8,6 +8,7 @@
 #include "install_root.h"
 #include "locate.h"
 #include "page_flow.h"
+#include "paths.h"
 #include "payload.h"
 
 std::wstring AlreadyInstalledText(const std::wstring& version) {
@@ -20,13 +21,8 @@ void RunStartupProbes(WizardState& state) {
     std::wstring enginePath, sourceOrMessage;
     const bool found = LocateEngine(enginePath, sourceOrMessage);
 
-    std::wstring packageDir;
-    if (found) {
-        size_t slash = enginePath.find_last_of(L'\\');
-        packageDir = slash == std::wstring::npos ? enginePath : enginePath.substr(0, slash);
-    } else {
-        packageDir = OwnDirectory();
-    }
+    // The lirvo.exe to be installed lies beside the engine; without one, beside the wizard.
+    const std::wstring packageDir = found ? FolderOfPath(enginePath) : OwnDirectory();
     const std::wstring version = FileVersionText(packageDir + L"\\lirvo.exe");
     state.packageVersion = version.empty() ? L"" : L"版本 " + version;
 
