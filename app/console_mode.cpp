@@ -6,7 +6,9 @@
 #include <cwchar>
 #include <vector>
 
+#include "child_process.h"
 #include "cleanup.h"
+#include "exit_codes.h"
 #include "locate.h"
 #include "payload.h"
 #include "quote.h"
@@ -36,7 +38,7 @@ int RunEngineCheck() {
     CleanupStaging();
     PayloadState.members.clear();
     PayloadState.bytes.clear();
-    return found ? 0 : 3;
+    return ToInt(found ? WizardExit::Ok : WizardExit::NoEngine);
 }
 
 int RunPassthrough(int count, wchar_t** arguments) {
@@ -45,48 +47,28 @@ int RunPassthrough(int count, wchar_t** arguments) {
         WriteReport(PassthroughMissingReport(PayloadState.parseStatus, PayloadState.stageStatus,
                                              PayloadState.members.size()));
         CleanupStaging();
-        return 3;
+        return ToInt(WizardExit::NoEngine);
     }
 
-    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &sa, 4096)) return 2;
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-
-    std::wstring commandLine = PassthroughCommandLine(enginePath, count, arguments);
-    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
-    buffer.push_back(L'\0');
-
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    si.wShowWindow = SW_HIDE;
-    si.hStdInput = nullptr;
-    si.hStdOutput = writeEnd;
-    si.hStdError = writeEnd;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
-                        &pi)) {
-        CloseHandle(readEnd);
-        CloseHandle(writeEnd);
+    ChildOptions options;
+    options.commandLine = PassthroughCommandLine(enginePath, count, arguments);
+    ChildProcess engine;
+    if (!engine.Start(options)) {
         CleanupStaging();
-        return 2;
+        return ToInt(WizardExit::EngineStartFailed);
     }
-    CloseHandle(writeEnd);
-    CloseHandle(pi.hThread);
 
+    // The engine's bytes go out unchanged until it and everything it started have let go
+    // of the pipe.
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     char chunk[4096];
     DWORD got = 0;
-    while (ReadFile(readEnd, chunk, sizeof(chunk), &got, nullptr) && got > 0) {
+    while (engine.Read(chunk, sizeof(chunk), got, INFINITE) == ChildProcess::ReadStatus::Data) {
         DWORD written = 0;
         WriteFile(out, chunk, got, &written, nullptr);
     }
-    CloseHandle(readEnd);
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    DWORD exitCode = 0;
-    if (!GetExitCodeProcess(pi.hProcess, &exitCode)) exitCode = 0;
-    CloseHandle(pi.hProcess);
+    engine.Wait(INFINITE);
+    const unsigned long exitCode = engine.ExitCode();
     TraceWrite("setupgui passthrough rc=%lu", exitCode);
     return static_cast<int>(exitCode);
 }

@@ -14,6 +14,3 @@ std::wstring RunDefaultRootQuery(const std::wstring& enginePath, const std::wstr
 
 // The value behind the first "SETUP DEFAULT_ROOT=" up to CR, LF or the end; empty without the key.
 std::wstring ExtractDefaultRoot(const std::wstring& output);
-
-// UTF-8 bytes to UTF-16; invalid sequences become the replacement character.
-std::wstring FromUtf8(const std::string& bytes);

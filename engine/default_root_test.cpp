@@ -45,25 +45,6 @@ TEST(ExtractDefaultRoot, TakesTheValueBehindTheFirstKey) {
     for (const auto& c : cases) EXPECT_EQ(ExtractDefaultRoot(c.output), c.expected) << c.what;
 }
 
-// --- UTF-8 to UTF-16 --------------------------------------------------------------------
-
-TEST(FromUtf8, ConvertsWithReplacementForBadBytes) {
-    struct Case {
-        std::string bytes;
-        std::wstring expected;
-    };
-    const Case cases[] = {
-        {"", L""},
-        {"plain ASCII", L"plain ASCII"},
-        {"\xE6\xBE\x9C\xE7\x9C\xB8", L"澜眸"},
-        {"\xF0\x9F\x98\x80", L"\xD83D\xDE00"},                 // outside the BMP: a surrogate pair
-        {std::string("a\0b", 3), std::wstring(L"a\0b", 3)},     // an embedded NUL is kept, length is explicit
-        {"a\xFF" "b", L"a\xFFFD" L"b"},                          // invalid byte
-        {"\xE6\xBE", L"\xFFFD"},                                 // truncated sequence at the end
-    };
-    for (const auto& c : cases) EXPECT_EQ(FromUtf8(c.bytes), c.expected) << testing::PrintToString(c.bytes);
-}
-
 // --- Running a stand-in engine ----------------------------------------------------------
 
 // Sets the stand-in's variables for one run; this process's environment is what the

@@ -11,38 +11,9 @@ namespace {
 constexpr UINT kMsgEngineLine = WM_APP + 1;
 constexpr UINT kMsgEngineFinished = WM_APP + 2;
 
-std::wstring LineFromUtf8(const std::string& bytes) {
-    if (bytes.empty()) return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    if (n <= 0) return {};
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
-    return out;
-}
-
 void PostExitCode(HWND window, DWORD code) { PostMessageW(window, kMsgEngineFinished, static_cast<WPARAM>(code), 0); }
 
 }  // namespace
-
-std::vector<std::wstring> EngineLineSplitter::Feed(const char* data, size_t size) {
-    pending_.append(data, size);
-    std::vector<std::wstring> lines;
-    size_t start = 0;
-    for (size_t lf; (lf = pending_.find('\n', start)) != std::string::npos; start = lf + 1) {
-        size_t end = lf;
-        if (end > start && pending_[end - 1] == '\r') --end;
-        lines.push_back(LineFromUtf8(pending_.substr(start, end - start)));
-    }
-    pending_.erase(0, start);
-    return lines;
-}
-
-bool EngineLineSplitter::TakeRest(std::wstring& rest) {
-    if (pending_.empty()) return false;
-    rest = FromUtf8(pending_);
-    pending_.clear();
-    return true;
-}
 
 std::wstring StartFailureLine(unsigned long error) {
     wchar_t line[160];

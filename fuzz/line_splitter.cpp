@@ -7,12 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine_line_splitter.h"
 #include "fuzz_check.h"
-#include "native_utf8.h"
-
-// The system conversion of the wizard (install_worker.cpp), natively.
-std::wstring EngineTextFromUtf8(const std::string& bytes) { return NativeDecodeUtf8(bytes); }
+#include "line_splitter.h"
+#include "utf8.h"
 
 namespace {
 
@@ -39,15 +36,53 @@ Output Run(const std::string& stream, const std::vector<size_t>& chunkSizes) {
     return out;
 }
 
-bool IsScalarValue(wchar_t c) {
-    const uint32_t v = static_cast<uint32_t>(c);
-    return v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF);
+// Well-formed UTF-8 by the Unicode table of well-formed byte sequences, written out apart
+// from the converter under test.
+bool IsWellFormedUtf8(const std::string& bytes) {
+    auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    for (size_t i = 0; i < bytes.size();) {
+        const unsigned char b = at(i);
+        const size_t length = b < 0x80                ? 1
+                              : b >= 0xC2 && b <= 0xDF ? 2
+                              : b >= 0xE0 && b <= 0xEF ? 3
+                              : b >= 0xF0 && b <= 0xF4 ? 4
+                                                       : 0;
+        if (length == 0 || i + length > bytes.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            unsigned char lo = 0x80, hi = 0xBF;
+            if (k == 1 && b == 0xE0) lo = 0xA0;
+            if (k == 1 && b == 0xED) hi = 0x9F;
+            if (k == 1 && b == 0xF0) lo = 0x90;
+            if (k == 1 && b == 0xF4) hi = 0x8F;
+            if (at(i + k) < lo || at(i + k) > hi) return false;
+        }
+        i += length;
+    }
+    return true;
 }
 
-// Well-formed UTF-8 comes through unchanged; anything else shows at least one U+FFFD.
+// UTF-16 text: code units only, every surrogate in a pair.
+bool IsWellFormedUtf16(const std::wstring& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint32_t u = static_cast<uint32_t>(text[i]);
+        if (u > 0xFFFF || (u >= 0xDC00 && u <= 0xDFFF)) return false;
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 1 >= text.size()) return false;
+            const uint32_t low = static_cast<uint32_t>(text[++i]);
+            if (low < 0xDC00 || low > 0xDFFF) return false;
+        }
+    }
+    return true;
+}
+
+// Well-formed bytes come through unchanged; anything else shows at least one U+FFFD.
 void CheckText(const std::string& bytes, const std::wstring& text) {
-    for (wchar_t c : text) FUZZ_CHECK(IsScalarValue(c));
-    if (NativeEncodeUtf8(text) != bytes) FUZZ_CHECK(text.find(L'\xFFFD') != std::wstring::npos);
+    FUZZ_CHECK(IsWellFormedUtf16(text));
+    if (IsWellFormedUtf8(bytes)) {
+        FUZZ_CHECK(ToUtf8(text) == bytes);
+    } else {
+        FUZZ_CHECK(text.find(L'\xFFFD') != std::wstring::npos);
+    }
 }
 
 }  // namespace

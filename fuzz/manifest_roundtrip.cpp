@@ -8,14 +8,14 @@
 
 #include "manifest.h"
 #include "manifest_check.h"
-#include "native_utf8.h"
+#include "utf8.h"
 
 using namespace lirvosetup;
 
 namespace {
 
 std::wstring Field(FuzzedDataProvider& input) {
-    std::wstring text = NativeDecodeUtf8(input.ConsumeRandomLengthString(64));
+    std::wstring text = FromUtf8(input.ConsumeRandomLengthString(64));
     std::wstring field;
     for (wchar_t c : text)
         if (c != L'\t' && c != L'\n') field += c;
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ThumbRegistration t{L"." + Field(input), Field(input)};
         if (t.extension.size() > 1 && t.extension.find(L'\\') == std::wstring::npos) m.thumbs.push_back(t);
     }
-    // Text form of lone surrogates and values past U+10FFFF is not defined; the decoder never makes them.
+    // Unpaired surrogates have no UTF-8 form; the converter never makes them.
 
     const std::string text = FormatManifest(m);
     Manifest back;

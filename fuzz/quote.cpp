@@ -6,15 +6,18 @@
 
 #include "argv_split.h"
 #include "fuzz_check.h"
-#include "native_utf8.h"
 #include "quote.h"
+#include "utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::wstring> args;
     size_t start = 0;
     for (size_t i = 0; i <= size; ++i) {
         if (i == size || data[i] == 0) {
-            if (size > 0) args.push_back(NativeDecodeUtf8(std::string(reinterpret_cast<const char*>(data) + start, i - start)));
+            if (size > 0) {
+                const char* text = reinterpret_cast<const char*>(data) + start;
+                args.push_back(FromUtf8(std::string_view(text, i - start)));
+            }
             start = i + 1;
         }
     }

@@ -2,6 +2,8 @@
 // Uninstalling takes back what it lists and nothing else.
 #pragma once
 #include <string>
+
+#include "utf8.h"
 #include <vector>
 
 namespace lirvosetup {
@@ -33,7 +35,5 @@ bool ParseManifest(const std::string& utf8, Manifest& out);
 // A plain file name: not empty, no separator, no drive colon, not "." or "..".
 bool IsPlainFileName(const std::wstring& name);
 
-std::string ToUtf8(const std::wstring& text);
-std::wstring FromUtf8(const std::string& text);
 
 }  // namespace lirvosetup

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "child_process.h"
 #include "quote.h"
+#include "utf8.h"
 
 namespace testsupport {
 namespace {
@@ -46,58 +48,35 @@ std::wstring EnvironmentBlock(const EnvChanges& changes) {
 
 RunResult Run(const std::wstring& commandLine, const RunOptions& options) {
     RunResult result;
-    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    HANDLE nul = INVALID_HANDLE_VALUE;
-    if (options.stdoutToNul) {
-        nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
-                          OPEN_EXISTING, 0, nullptr);
-    } else if (!CreatePipe(&readEnd, &writeEnd, &sa, 4096)) {
-        result.startError = GetLastError();
-        return result;
-    } else {
-        SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    }
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = nullptr;
-    si.hStdOutput = options.stdoutToNul ? nul : writeEnd;
-    si.hStdError = options.stdoutToNul ? nul : writeEnd;
-    std::wstring env = EnvironmentBlock(options.env);
-    std::vector<wchar_t> cmd(commandLine.begin(), commandLine.end());
-    cmd.push_back(L'\0');
-    PROCESS_INFORMATION pi{};
-    BOOL ok = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE,
-                             CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, env.data(),
-                             options.workingDir.empty() ? nullptr : options.workingDir.c_str(), &si, &pi);
-    result.startError = ok ? 0 : GetLastError();
-    if (writeEnd) CloseHandle(writeEnd);
-    if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
-    if (!ok) {
-        if (readEnd) CloseHandle(readEnd);
+    const std::wstring env = EnvironmentBlock(options.env);
+    ChildOptions child;
+    child.commandLine = commandLine;
+    child.workingDir = options.workingDir;
+    child.environment = env.c_str();
+    child.output = options.stdoutToNul ? ChildOptions::Output::Null : ChildOptions::Output::Pipe;
+    // A program under test may leave a helper of its own writing to the pipe: its output
+    // belongs to the run too.
+    child.stopReadingAtExit = false;
+    if (!options.closeReadEarly) {
+        ChildResult run = RunChild(child, options.timeoutMs);
+        result.started = run.started;
+        result.startError = run.startError;
+        result.timedOut = run.timedOut;
+        result.exitCode = run.exitCode;
+        result.output = std::move(run.output);
         return result;
     }
-    result.started = true;
-    CloseHandle(pi.hThread);
-    if (readEnd && options.closeReadEarly) {
-        CloseHandle(readEnd);
-        readEnd = nullptr;
-    }
-    if (readEnd) {
-        char buffer[4096];
-        DWORD got = 0;
-        while (ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got > 0)
-            result.output.append(buffer, got);
-        CloseHandle(readEnd);
-    }
-    if (WaitForSingleObject(pi.hProcess, options.timeoutMs) != WAIT_OBJECT_0) {
+    ChildProcess process;
+    result.started = process.Start(child);
+    result.startError = process.startError();
+    if (!result.started) return result;
+    process.CloseOutput();
+    if (!process.Wait(options.timeoutMs)) {
         result.timedOut = true;
-        TerminateProcess(pi.hProcess, 0xDEAD);
-        WaitForSingleObject(pi.hProcess, 5000);
+        process.Terminate(0xDEAD);
+        process.Wait(5000);
     }
-    GetExitCodeProcess(pi.hProcess, &result.exitCode);
-    CloseHandle(pi.hProcess);
+    result.exitCode = process.ExitCode();
     return result;
 }
 
@@ -128,23 +107,9 @@ bool IsEmptyDir(const std::wstring& path) {
     return empty;
 }
 
-std::wstring Utf16(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
+std::wstring Utf16(const std::string& utf8) { return FromUtf8(utf8); }
 
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                nullptr, nullptr);
-    std::string out(n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                        nullptr);
-    return out;
-}
+std::string Utf8(const std::wstring& text) { return ToUtf8(text); }
 
 bool ReadBytes(const std::wstring& path, std::string& bytes) {
     bytes.clear();

@@ -115,11 +115,3 @@ void TraceFlush() {
     if (TraceLog.file) fflush(TraceLog.file);
 }
 
-std::string ToUtf8(const wchar_t* text) {
-    if (!text || !*text) return {};
-    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) return {};
-    std::string out(static_cast<size_t>(size - 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-    return out;
-}

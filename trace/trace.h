@@ -4,6 +4,8 @@
 #include <mutex>
 #include <string>
 
+#include "utf8.h"
+
 struct TraceLogRecord {
     bool enabled = false;       // set once by TraceStart, never cleared
     FILE* file = nullptr;       // null when off or when the file could not be opened
@@ -24,8 +26,6 @@ void TraceFlush();
 std::wstring TraceLogPath();
 std::wstring ExeDirectory();
 
-std::string ToUtf8(const wchar_t* text);
-inline std::string ToUtf8(const std::wstring& text) { return ToUtf8(text.c_str()); }
 
 // --- rules, kept apart from the system calls so they can be tested directly ---
 

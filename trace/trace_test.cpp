@@ -47,17 +47,6 @@ TEST(TraceMicroseconds, TruncatesTowardZero) {
     EXPECT_EQ(TraceMicroseconds(123456, 0, 0), 0);
 }
 
-TEST(ToUtf8, ConvertsAndReplacesLoneSurrogates) {
-    EXPECT_EQ(ToUtf8(static_cast<const wchar_t*>(nullptr)), "");
-    EXPECT_EQ(ToUtf8(L""), "");
-    EXPECT_EQ(ToUtf8(L"abc"), "abc");
-    EXPECT_EQ(ToUtf8(L"澜眸"), "\xE6\xBE\x9C\xE7\x9C\xB8");
-    const wchar_t lone[] = {L'a', 0xD800, L'b', 0};
-    EXPECT_EQ(ToUtf8(lone), "a\xEF\xBF\xBD" "b");
-    const wchar_t trailing[] = {0xDC00, 0};
-    EXPECT_EQ(ToUtf8(trailing), "\xEF\xBF\xBD");
-}
-
 // TraceWrite against an open log, with the record set up as TraceStart leaves it.
 class TraceWriteTest : public testing::Test {
 protected:
