@@ -39,7 +39,8 @@ for t in "${targets[@]}"; do
   log="$build/logs/$t.log"
   mkdir -p "$build/corpus/$t"
 
-  if ! "$exe" "${flags[@]}" -runs=0 "${seeds[@]}" >"$log" 2>&1; then
+  # Each seed once and whole (the built payload is over a megabyte).
+  if ! "$exe" "${flags[@]}" -runs=0 -max_len=4194304 "${seeds[@]}" >"$log" 2>&1; then
     echo "fuzz $t: an input of the seed corpus fails:"; tail -n 30 "$log"; status=1; continue
   fi
   # shellcheck disable=SC2086
