@@ -13,6 +13,14 @@ bool IsPayloadNameAllowed(const std::string& name) {
     return name.find("..") == std::string::npos;
 }
 
+bool PayloadNamesCollide(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    for (size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i])) return false;
+    return true;
+}
+
 const wchar_t* ValidatePayload(const unsigned char* data, size_t size, std::vector<PayloadIndexEntry>& entries,
                                std::wstring& message) {
     if (!data || size < kHeaderSize) {
@@ -50,7 +58,9 @@ const wchar_t* ValidatePayload(const unsigned char* data, size_t size, std::vect
         e.size = ReadU32(entry + kSizeAt);
         e.crc32 = ReadU32(entry + kCrcAt);
         e.offset = ReadU64(entry + kOffsetAt);
-        if (!IsPayloadNameAllowed(e.nameUtf8)) {
+        bool collides = false;
+        for (const auto& earlier : parsed) collides = collides || PayloadNamesCollide(earlier.nameUtf8, e.nameUtf8);
+        if (!IsPayloadNameAllowed(e.nameUtf8) || collides) {
             message = L"载荷第 " + number + L" 条的文件名不合法";
             return st::kBadName;
         }

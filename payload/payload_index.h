@@ -40,7 +40,11 @@ struct PayloadIndexEntry {
 // A member name is usable when it is not empty and holds no '\', '/', ':' and no "..".
 bool IsPayloadNameAllowed(const std::string& nameUtf8);
 
-// Checks the header and every index entry. On "ok" fills entries and empties message;
+// Two members may not share a name as the file system sees it: equal once ASCII letters
+// are folded to one case ("Lirvo.exe" and "LIRVO.EXE" land in the same file).
+bool PayloadNamesCollide(const std::string& a, const std::string& b);
+
+// Checks the header and every index entry (a name that collides with an earlier one is "bad_name"). On "ok" fills entries and empties message;
 // otherwise leaves entries untouched and sets message to the user's text.
 const wchar_t* ValidatePayload(const unsigned char* data, size_t size, std::vector<PayloadIndexEntry>& entries,
                                std::wstring& message);

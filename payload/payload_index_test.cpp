@@ -69,6 +69,29 @@ TEST(BuildPayload, RefusesWhatTheParserWouldReject) {
     EXPECT_TRUE(BuildPayload({{std::string(64, 'n'), "x"}}, out, error)) << error;
 }
 
+TEST(PayloadNamesCollide, EqualIgnoringAsciiCaseOnly) {
+    struct Pair {
+        const char* a;
+        const char* b;
+        bool collide;
+    } const pairs[] = {
+        {"lirvo.exe", "lirvo.exe", true},       {"lirvo.exe", "LIRVO.EXE", true},
+        {"Lirvo.Exe", "lIRVO.eXE", true},       {"使用说明.txt", "使用说明.TXT", true},
+        {"lirvo.exe", "lirvo.exf", false},      {"lirvo.exe", "lirvo.ex", false},
+        {"a", "b", false},                      {"@", "`", false},  // differ by 0x20 but are not letters
+        {"[", "{", false},                      {"使用说明.txt", "使用说明.html", false},
+    };
+    for (const auto& p : pairs) {
+        EXPECT_EQ(PayloadNamesCollide(p.a, p.b), p.collide) << p.a << " / " << p.b;
+        EXPECT_EQ(PayloadNamesCollide(p.b, p.a), p.collide) << p.b << " / " << p.a;
+        std::string out, error;
+        EXPECT_EQ(BuildPayload({{p.a, "x"}, {p.b, "y"}}, out, error), !p.collide) << p.a << " / " << p.b;
+        if (p.collide) {
+            EXPECT_NE(error.find(p.b), std::string::npos) << error;
+        }
+    }
+}
+
 TEST(ValidatePayload, AcceptsTheShippedLayoutAndReportsEveryEntry) {
     std::string p = Build(FiveMembers());
     std::vector<PayloadIndexEntry> entries;
@@ -118,6 +141,10 @@ TEST(ValidatePayload, EveryKindOfDamageHasItsWordAndMessage) {
         {"name backslash", [](std::string& s) { SetName(s, 2, "a\\b"); }, L"bad_name", nameMessage3.c_str()},
         {"name colon", [](std::string& s) { SetName(s, 2, "c:x"); }, L"bad_name", nameMessage3.c_str()},
         {"name all zero", [](std::string& s) { SetName(s, 2, ""); }, L"bad_name", nameMessage3.c_str()},
+        {"name repeats an earlier one", [](std::string& s) { SetName(s, 2, "lirvo.exe"); }, L"bad_name",
+         nameMessage3.c_str()},
+        {"name repeats an earlier one in another case", [](std::string& s) { SetName(s, 2, "LIRVOthumb.DLL"); },
+         L"bad_name", nameMessage3.c_str()},
         {"first entry bad", [](std::string& s) { SetName(s, 0, ".."); }, L"bad_name", L"载荷第 1 条的文件名不合法"},
         {"size 0", [](std::string& s) { WriteU32(At(s, EntryAt(2) + kSizeAt), 0); }, L"bad_range",
          rangeMessage3.c_str()},
@@ -155,7 +182,6 @@ TEST(ValidatePayload, EveryKindOfDamageHasItsWordAndMessage) {
 TEST(ValidatePayload, AcceptsWhatItDoesNotCheck) {
     const std::function<void(std::string&)> accepted[] = {
         [](std::string& s) { s[20] = '\x7f'; },                           // reserved bytes
-        [](std::string& s) { SetName(s, 1, "lirvo.exe"); },               // duplicate names
         [](std::string& s) { WriteU64(At(s, EntryAt(1) + kOffsetAt), 0); },  // member overlapping the header
         [](std::string& s) { WriteU64(At(s, EntryAt(1) + kOffsetAt), 433); },  // unaligned
         [](std::string& s) { SetName(s, 1, "a?b*.<>"); },                 // left to the file system

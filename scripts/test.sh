@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything for Windows and runs every test under Wine.
+# Installs what is missing, builds everything for Windows and runs every test under Wine;
+# then builds the native fuzz targets and runs each over its corpus and for
+# $LIRVO_FUZZ_SECONDS (default 30) seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -12,4 +14,6 @@ else
   xvfb-run -a -s "-screen 0 1024x768x24" cmake --workflow --preset windows || status=$?
 fi
 WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -k 2>/dev/null || true
+
+scripts/fuzz.sh "${LIRVO_FUZZ_SECONDS:-30}" || status=$?
 exit $status

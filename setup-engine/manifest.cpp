@@ -1,7 +1,5 @@
 #include "manifest.h"
 
-#include <windows.h>
-
 namespace lirvosetup {
 namespace {
 
