@@ -35,7 +35,7 @@ int RunEngineCheck() {
 
     CleanupStaging();
     PayloadState.members.clear();
-    PayloadState.bytes.clear();
+    PayloadState.bytes = {};
     return found ? 0 : 3;
 }
 
