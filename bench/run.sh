@@ -56,8 +56,11 @@ for size in small big; do
   fi
 done
 
-export WINEPREFIX=$small_tree/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-"$small_tree/wine-prefix-init.sh"
+# A prefix of the benchmark's own: its installs and registry entries stay out of the tests' prefix.
+export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+sed "s|$small_tree/wineprefix|$WINEPREFIX|g" "$small_tree/wine-prefix-init.sh" >"$work/wine-prefix-init.sh"
+chmod +x "$work/wine-prefix-init.sh"
+"$work/wine-prefix-init.sh"
 wineserver -p  # one server for the whole run
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
