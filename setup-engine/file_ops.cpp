@@ -52,9 +52,9 @@ bool CopyWholeFile(const std::wstring& from, const std::wstring& to, DWORD& erro
         error = GetLastError();
         return false;
     }
-    // A copied read-only file could not be replaced by the next install. The copy is not
-    // flushed on its own: reopening every file to flush it cost more than the rest of the
-    // step, and the old file stays under its backup name until the run commits.
+    // A copied read-only file could not be replaced by the next install. Copies are not
+    // reopened to be flushed one by one: the old file stays under its backup name until the
+    // run commits, and the manifest written after them is flushed.
     SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_NORMAL);
     return true;
 }
