@@ -37,7 +37,7 @@ int RunEngineCheck() {
 
     CleanupStaging();
     PayloadState.members.clear();
-    PayloadState.bytes.clear();
+    PayloadState.bytes = {};
     return ToInt(found ? WizardExit::Ok : WizardExit::NoEngine);
 }
 

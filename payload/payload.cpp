@@ -60,7 +60,9 @@ const wchar_t* ParsePayload(std::wstring& message) {
         m.offset = e.offset;
         members.push_back(std::move(m));
     }
-    PayloadState.bytes.assign(data, data + size);
+    // A loaded resource stays mapped until the module is unloaded, which for the program's
+    // own image is never: the record can point into it instead of holding a copy.
+    PayloadState.bytes = PayloadBytes{data, size};
     PayloadState.members = std::move(members);
     TraceWrite("setupgui payload parsed members=%u bytes=%lu", static_cast<unsigned>(PayloadState.members.size()),
                static_cast<unsigned long>(size));

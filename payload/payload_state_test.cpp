@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "cleanup.h"
+#include "crc32.h"
 #include "locate.h"
 #include "payload.h"
 #include "payload_build.h"
@@ -60,7 +62,8 @@ protected:
         ASSERT_STREQ(ValidatePayload(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), entries,
                                      message),
                      L"ok");
-        PayloadState.bytes.assign(bytes.begin(), bytes.end());
+        loaded_ = std::move(bytes);  // the record only points at the bytes, as it does into the resource
+        PayloadState.bytes = PayloadBytes{reinterpret_cast<const unsigned char*>(loaded_.data()), loaded_.size()};
         for (auto& e : entries)
             PayloadState.members.push_back({e.nameUtf8, PayloadNameToWide(e.nameUtf8), e.size, e.crc32, e.offset});
     }
@@ -76,6 +79,7 @@ protected:
         return out;
     }
 
+    std::string loaded_;
     TempDir logDir_{L"stagelog"};
     TempRedirect temp_;
     std::wstring logPath_;
@@ -143,6 +147,59 @@ TEST_F(PayloadStateTest, StagesEveryMemberAndVerifiesIt) {
     EXPECT_STREQ(StagePayload(message), L"ok");
     EXPECT_FALSE(testsupport::Exists(ExpectedDir() + L"\\lirvo.exe"));
     EXPECT_EQ(TraceMessages().size(), sources.size());
+}
+
+TEST_F(PayloadStateTest, StagesAMemberLargerThanOneWritePiece) {
+    std::string big((8u << 20) + 3, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 131) >> 5);
+    Load({{"lirvo.exe", big}, {"lirvo-setup.exe", "engine bytes"}});
+    std::wstring message;
+    ASSERT_STREQ(StagePayload(message), L"ok");
+    std::string onDisk;
+    ASSERT_TRUE(testsupport::ReadBytes(ExpectedDir() + L"\\lirvo.exe", onDisk));
+    EXPECT_TRUE(onDisk == big);
+    EXPECT_EQ(TraceMessages().front(), "setupgui payload staged lirvo.exe size=8388611");
+}
+
+// The read-back looks at what is on disk now, 64 KiB at a time: damage in any piece, a
+// file cut short, or one that cannot be opened each gives its own word.
+TEST_F(PayloadStateTest, ReadBackReportsWhatTheWrittenFileHolds) {
+    std::string written(3 * 65536 + 5, '\0');
+    for (size_t i = 0; i < written.size(); ++i) written[i] = static_cast<char>(i * 7 + (i >> 9));
+    const uint32_t size = static_cast<uint32_t>(written.size());
+    const uint32_t expected = Crc32(written.data(), written.size());
+    auto flip = [](size_t at) { return [at](std::string& b) { b[at] = static_cast<char>(b[at] ^ 0x20); }; };
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        const wchar_t* word;
+    };
+    const Case cases[] = {
+        {"intact", [](std::string&) {}, L"ok"},
+        {"first byte", flip(0), L"crc"},
+        {"first byte of the second piece", flip(65536), L"crc"},
+        {"last byte of a full piece", flip(3 * 65536 - 1), L"crc"},
+        {"last byte", flip(3 * 65536 + 4), L"crc"},
+        {"one byte short", [](std::string& b) { b.pop_back(); }, L"short_read"},
+        {"a whole piece short", [](std::string& b) { b.resize(2 * 65536); }, L"short_read"},
+        {"bytes after the member", [](std::string& b) { b += "tail"; }, L"ok"},
+    };
+    const std::wstring path = temp_.path() + L"\\member.bin";
+    for (const Case& c : cases) {
+        std::string onDisk = written;
+        c.damage(onDisk);
+        ASSERT_TRUE(testsupport::WriteBytes(path, onDisk)) << c.what;
+        uint32_t computed = 0xDEADBEEF;
+        EXPECT_STREQ(VerifyStagedFile(path, size, expected, computed), c.word) << c.what;
+        if (SameStatus(c.word, L"short_read"))
+            EXPECT_EQ(computed, 0u) << c.what;
+        else
+            EXPECT_EQ(computed, Crc32(onDisk.data(), size)) << c.what;
+    }
+    ASSERT_TRUE(DeleteFileW(path.c_str()));
+    uint32_t computed = 1;
+    EXPECT_STREQ(VerifyStagedFile(path, size, expected, computed), L"readback");
+    EXPECT_TRUE(TraceMessages().empty());
 }
 
 TEST_F(PayloadStateTest, SameDirectoryWhetherTheTempPathEndsInABackslashOrNot) {

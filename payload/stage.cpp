@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <cwchar>
+#include <memory>
 #include <vector>
 
 #include "crc32.h"
@@ -14,7 +15,10 @@ namespace st = payload_status;
 
 namespace {
 
-constexpr DWORD kPiece = 65536;
+// Members go out in large sequential writes straight from the mapped resource; the
+// read-back goes through one small buffer, whatever the member's size.
+constexpr DWORD kWritePiece = 8u << 20;
+constexpr DWORD kReadPiece = 65536;
 
 class FileHandle {
 public:
@@ -36,7 +40,7 @@ private:
 bool WriteMember(HANDLE file, const unsigned char* data, uint32_t size) {
     uint32_t done = 0;
     while (done < size) {
-        DWORD piece = size - done > kPiece ? kPiece : size - done;
+        DWORD piece = size - done > kWritePiece ? kWritePiece : size - done;
         DWORD written = 0;
         if (!WriteFile(file, data + done, piece, &written, nullptr) || written == 0) return false;
         done += written;
@@ -44,13 +48,16 @@ bool WriteMember(HANDLE file, const unsigned char* data, uint32_t size) {
     return true;
 }
 
-// False on a short read.
-bool ReadMember(HANDLE file, unsigned char* buffer, uint32_t size) {
+// Runs the CRC over the first size bytes; false on a short read.
+bool ReadMemberCrc(HANDLE file, uint32_t size, uint32_t& crc) {
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[kReadPiece]);
+    crc = 0;
     uint32_t done = 0;
     while (done < size) {
-        DWORD piece = size - done > kPiece ? kPiece : size - done;
+        DWORD piece = size - done > kReadPiece ? kReadPiece : size - done;
         DWORD got = 0;
-        if (!ReadFile(file, buffer + done, piece, &got, nullptr) || got == 0) return false;
+        if (!ReadFile(file, buffer.get(), piece, &got, nullptr) || got == 0) return false;
+        crc = Crc32Update(crc, buffer.get(), got);
         done += got;
     }
     return true;
@@ -68,6 +75,22 @@ std::wstring CrcMismatchText(unsigned long computed, unsigned long expected) {
     wchar_t text[64];
     swprintf(text, 64, L"（算出 %08lX，应有 %08lX）", computed, expected);
     return text;
+}
+
+const wchar_t* VerifyStagedFile(const std::wstring& path, uint32_t size, uint32_t expectedCrc, uint32_t& computed) {
+    computed = 0;
+    bool complete;
+    {
+        FileHandle in(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (!in.valid()) return st::kReadback;
+        complete = ReadMemberCrc(in.get(), size, computed);
+    }
+    if (!complete) {
+        computed = 0;
+        return st::kShortRead;
+    }
+    return computed == expectedCrc ? st::kOk : st::kCrc;
 }
 
 const wchar_t* StagePayload(std::wstring& message) {
@@ -92,8 +115,8 @@ const wchar_t* StagePayload(std::wstring& message) {
     for (const PayloadMember& member : PayloadState.members) {
         const std::wstring path = dir + L"\\" + member.name;
         {
-            FileHandle out(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                       nullptr));
+            FileHandle out(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
             if (!out.valid()) {
                 message = L"写不进临时目录：" + member.name;
                 return st::kCreate;
@@ -104,21 +127,15 @@ const wchar_t* StagePayload(std::wstring& message) {
             }
         }
 
-        std::vector<unsigned char> back(member.size, 0);
-        bool complete;
-        {
-            FileHandle in(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-            if (!in.valid()) {
-                message = L"写完读不回来：" + member.name;
-                return st::kReadback;
-            }
-            complete = ReadMember(in.get(), back.data(), member.size);
+        uint32_t computed = 0;
+        const wchar_t* verdict = VerifyStagedFile(path, member.size, member.crc32, computed);
+        if (SameStatus(verdict, st::kReadback)) {
+            message = L"写完读不回来：" + member.name;
+            return st::kReadback;
         }
-        uint32_t computed = complete ? Crc32(back.data(), back.size()) : 0;
-        if (!complete || computed != member.crc32) {
+        if (!SameStatus(verdict, st::kOk)) {
             message = L"释放出来的文件和包里的对不上：" + member.name + CrcMismatchText(computed, member.crc32);
-            return complete ? st::kCrc : st::kShortRead;
+            return verdict;
         }
         TraceWrite("setupgui payload staged %s size=%u", member.nameUtf8.c_str(), member.size);
     }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages this project needs, only those that are missing.
+# scripts/deps.sh [more packages...]
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,8 @@ packages=(
   wine wine64
   xvfb xauth xdotool imagemagick fonts-noto-cjk fonts-wine
 )
+# Callers may name more (bench/run.sh adds nsis for its peer installer).
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,17 +3,6 @@
 #include "win_env.h"
 
 namespace lirvosetup {
-namespace {
-
-// Makes sure the content has reached the disk before the rename makes it visible.
-void FlushToDisk(const std::wstring& path) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
-    FlushFileBuffers(h);
-    CloseHandle(h);
-}
-
-}  // namespace
 
 bool CreateDirectoryChain(const std::wstring& dir, UndoLog& log, DWORD& error) {
     // Walk from the top: "C:\a\b" -> "C:\a", "C:\a\b" (the drive or share itself exists).
@@ -63,9 +52,10 @@ bool CopyWholeFile(const std::wstring& from, const std::wstring& to, DWORD& erro
         error = GetLastError();
         return false;
     }
-    // A copied read-only file could not be replaced by the next install.
+    // A copied read-only file could not be replaced by the next install. Copies are not
+    // reopened to be flushed one by one: the old file stays under its backup name until the
+    // run commits, and the manifest written after them is flushed.
     SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_NORMAL);
-    FlushToDisk(to);
     return true;
 }
 

@@ -210,29 +210,22 @@ StepFailure StepEntry(const InstallPlan& plan, UndoLog& log) {
     SYSTEMTIME now{};
     GetLocalTime(&now);
 
-    struct Value {
-        const wchar_t* name;
-        std::wstring text;
-        bool isDword;
-        DWORD number;
-    };
-    std::vector<Value> values = {
-        {L"DisplayName", kDisplayName, false, 0},
-        {L"DisplayVersion", version, false, 0},
-        {L"Publisher", kDisplayName, false, 0},
-        {L"InstallLocation", plan.root, false, 0},
-        {L"DisplayIcon", exe, false, 0},
-        {L"UninstallString", BuildUninstallCommand(engine, plan.root, plan.manifest.appId), false, 0},
-        {L"NoModify", L"", true, 1},
-        {L"NoRepair", L"", true, 1},
-        {L"EstimatedSize", L"", true, EstimatedSizeKb(plan.totalBytes)},
-        {L"InstallDate", InstallDateText(now.wYear, now.wMonth, now.wDay), false, 0},
-    };
-    for (const Value& v : values) {
-        if (!v.isDword && v.text.empty()) continue;
-        LSTATUS st = v.isDword ? SetRegDword(key, v.name, v.number, log) : SetRegString(key, v.name, v.text, log);
-        if (st != ERROR_SUCCESS) return RegistryFailure(L"无法写入卸载信息 HKCU\\" + key + L" " + v.name, st);
-    }
+    // All values go through one open key (an empty version is left out).
+    std::vector<RegValue> values = {RegValue::String(L"DisplayName", kDisplayName)};
+    if (!version.empty()) values.push_back(RegValue::String(L"DisplayVersion", version));
+    values.push_back(RegValue::String(L"Publisher", kDisplayName));
+    values.push_back(RegValue::String(L"InstallLocation", plan.root));
+    values.push_back(RegValue::String(L"DisplayIcon", exe));
+    values.push_back(
+        RegValue::String(L"UninstallString", BuildUninstallCommand(engine, plan.root, plan.manifest.appId)));
+    values.push_back(RegValue::Dword(L"NoModify", 1));
+    values.push_back(RegValue::Dword(L"NoRepair", 1));
+    values.push_back(RegValue::Dword(L"EstimatedSize", EstimatedSizeKb(plan.totalBytes)));
+    values.push_back(RegValue::String(L"InstallDate", InstallDateText(now.wYear, now.wMonth, now.wDay)));
+    size_t failed = 0;
+    LSTATUS st = SetRegValues(key, values, log, failed);
+    if (st != ERROR_SUCCESS)
+        return RegistryFailure(L"无法写入卸载信息 HKCU\\" + key + L" " + values[failed].name, st);
     Say(L"已写入卸载信息：HKCU\\" + key);
     return {};
 }
@@ -251,9 +244,12 @@ StepFailure StepShortcut(const std::wstring& link, const std::wstring& label, co
 StepFailure StepThumb(const InstallPlan& plan, UndoLog& log) {
     const std::wstring clsidKey = ThumbClsidKey();
     LSTATUS st = SetRegString(clsidKey, L"", L"AI 澜眸 CAD 缩略图", log);
+    size_t failed = 0;
     if (st == ERROR_SUCCESS)
-        st = SetRegString(clsidKey + L"\\InprocServer32", L"", plan.root + L"\\lirvothumb.dll", log);
-    if (st == ERROR_SUCCESS) st = SetRegString(clsidKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment", log);
+        st = SetRegValues(clsidKey + L"\\InprocServer32",
+                          {RegValue::String(L"", plan.root + L"\\lirvothumb.dll"),
+                           RegValue::String(L"ThreadingModel", L"Apartment")},
+                          log, failed);
     if (st != ERROR_SUCCESS) return RegistryFailure(L"无法注册缩略图处理程序 HKCU\\" + clsidKey, st);
     for (const wchar_t* ext : kThumbExtensions) {
         st = SetRegString(ThumbSlotKey(ext), L"", kThumbClsid, log);

@@ -29,24 +29,18 @@ LSTATUS CreateKeyChain(const std::wstring& subKey, UndoLog& log, HKEY& key) {
     }
 }
 
-LSTATUS SetRegValue(const std::wstring& subKey, const std::wstring& name, DWORD type, const BYTE* data, DWORD size,
-                    UndoLog& log) {
-    HKEY key = nullptr;
-    LSTATUS st = CreateKeyChain(subKey, log, key);
-    if (st != ERROR_SUCCESS) return st;
-
+// Sets one value of an open key; what it held before is recorded.
+LSTATUS SetValueOfKey(HKEY key, const std::wstring& subKey, const std::wstring& name, DWORD type, const BYTE* data,
+                      DWORD size, UndoLog& log) {
     DWORD oldType = 0, oldSize = 0;
     bool hadOld = RegQueryValueExW(key, name.c_str(), nullptr, &oldType, nullptr, &oldSize) == ERROR_SUCCESS;
     std::vector<BYTE> oldData(oldSize);
     if (hadOld && oldSize > 0 &&
-        RegQueryValueExW(key, name.c_str(), nullptr, &oldType, oldData.data(), &oldSize) != ERROR_SUCCESS) {
-        RegCloseKey(key);
+        RegQueryValueExW(key, name.c_str(), nullptr, &oldType, oldData.data(), &oldSize) != ERROR_SUCCESS)
         return ERROR_CANTREAD;  // a value we could not restore is never overwritten
-    }
     oldData.resize(oldSize);
 
-    st = RegSetValueExW(key, name.c_str(), 0, type, data, size);
-    RegCloseKey(key);
+    LSTATUS st = RegSetValueExW(key, name.c_str(), 0, type, data, size);
     if (st != ERROR_SUCCESS) return st;
     log.Record(L"注册表值 HKCU\\" + subKey + L" " + name, [subKey, name, hadOld, oldType, oldData] {
         HKEY k = nullptr;
@@ -62,14 +56,41 @@ LSTATUS SetRegValue(const std::wstring& subKey, const std::wstring& name, DWORD 
 
 }  // namespace
 
+RegValue RegValue::String(const std::wstring& name, const std::wstring& text) {
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(text.c_str());
+    return {name, REG_SZ, std::vector<BYTE>(bytes, bytes + (text.size() + 1) * sizeof(wchar_t))};
+}
+
+RegValue RegValue::Dword(const std::wstring& name, DWORD number) {
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(&number);
+    return {name, REG_DWORD, std::vector<BYTE>(bytes, bytes + sizeof(number))};
+}
+
+LSTATUS SetRegValues(const std::wstring& subKey, const std::vector<RegValue>& values, UndoLog& log,
+                     size_t& failed) {
+    failed = 0;
+    if (values.empty()) return ERROR_SUCCESS;
+    HKEY key = nullptr;
+    LSTATUS st = CreateKeyChain(subKey, log, key);
+    if (st != ERROR_SUCCESS) return st;
+    for (; failed < values.size(); ++failed) {
+        const RegValue& v = values[failed];
+        st = SetValueOfKey(key, subKey, v.name, v.type, v.data.data(), static_cast<DWORD>(v.data.size()), log);
+        if (st != ERROR_SUCCESS) break;
+    }
+    RegCloseKey(key);
+    return st;
+}
+
 LSTATUS SetRegString(const std::wstring& subKey, const std::wstring& name, const std::wstring& value,
                      UndoLog& log) {
-    return SetRegValue(subKey, name, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)), log);
+    size_t failed = 0;
+    return SetRegValues(subKey, {RegValue::String(name, value)}, log, failed);
 }
 
 LSTATUS SetRegDword(const std::wstring& subKey, const std::wstring& name, DWORD value, UndoLog& log) {
-    return SetRegValue(subKey, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value), log);
+    size_t failed = 0;
+    return SetRegValues(subKey, {RegValue::Dword(name, value)}, log, failed);
 }
 
 bool ReadRegString(const std::wstring& subKey, const std::wstring& name, std::wstring& value) {
