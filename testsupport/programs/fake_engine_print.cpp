@@ -54,7 +54,7 @@ int wmain() {
     if (first > text.size()) first = text.size();
     WriteAll(out, text.data(), first);
     if (first < text.size()) {
-        Sleep(200);  // let the reader take the first piece on its own
+        FlushFileBuffers(out);  // returns once the reader has taken the first piece on its own
         WriteAll(out, text.data() + first, text.size() - first);
     }
 
