@@ -12,10 +12,6 @@ namespace {
 const wchar_t kOurClsid[] = L"{6B3C1F0A-4E2D-4C8B-9A51-2F7D3E8C1A94}";
 const wchar_t kForeignClsid[] = L"{0F0E0D0C-0B0A-0908-0706-050403020100}";
 
-std::wstring InstallArgs(const std::wstring& root, const std::wstring& appId) {
-    return L"--install --root " + Arg(root) + L" --appid " + Arg(appId);
-}
-
 // Everything of an installation that a failed run must leave as it was.
 struct World {
     std::map<std::wstring, std::string> files;
@@ -150,7 +146,7 @@ TEST(EngineRefuses, PackageWithoutViewerExitsTwo) {
 }
 
 TEST(EngineRollback, FaultInAnyStepOfAFreshInstallLeavesNothing) {
-    Package pkg;
+    Package pkg(true, EngineBuild::Faults);
     for (const FaultCase& f : kFaults) {
         SCOPED_TRACE(Utf8(f.step));
         TempDir target(L"fault");
@@ -172,7 +168,7 @@ TEST(EngineRollback, FaultInAnyStepOfAFreshInstallLeavesNothing) {
 
 TEST(EngineRollback, FaultInAnyStepLeavesTheEarlierInstallationAsItWas) {
     Package first;
-    Package second;
+    Package second(true, EngineBuild::Faults);
     ASSERT_TRUE(WriteBytes(*second.dir / L"使用说明.html", "<p>second</p>"));
     for (const FaultCase& f : kFaults) {
         SCOPED_TRACE(Utf8(f.step));

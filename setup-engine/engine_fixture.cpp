@@ -13,12 +13,20 @@ namespace enginetest {
 const wchar_t* const kPackageFiles[] = {L"lirvo.exe", L"lirvothumb.dll", L"使用说明.txt", L"使用说明.html"};
 const wchar_t kThumbClsidKey[] = L"Software\\Classes\\CLSID\\{6B3C1F0A-4E2D-4C8B-9A51-2F7D3E8C1A94}";
 
-Package::Package(bool withViewer) : dir(std::make_unique<TempDir>(L"pkg")) {
-    EXPECT_TRUE(CopyTo(BuildPath(L"product\\lirvo-setup.exe"), Engine())) << "engine not built";
+Package::Package(bool withViewer, EngineBuild build) : dir(std::make_unique<TempDir>(L"pkg")) {
+    const wchar_t* engine = build == EngineBuild::Faults ? L"tests\\lirvo-setup-faults.exe" : L"product\\lirvo-setup.exe";
+    EXPECT_TRUE(CopyTo(BuildPath(engine), Engine())) << "engine not built";
     for (const wchar_t* name : kPackageFiles) {
         if (!withViewer && std::wstring(name) == L"lirvo.exe") continue;
         EXPECT_TRUE(CopyTo(BuildPath(std::wstring(L"product\\") + name), *dir / name)) << "product file missing";
     }
+}
+
+std::wstring InstallArgs(const std::wstring& root, const std::wstring& appId) {
+    return L"--install --root " + Arg(root) + L" --appid " + Arg(appId);
+}
+std::wstring UninstallArgs(const std::wstring& root, const std::wstring& appId) {
+    return L"--uninstall --root " + Arg(root) + L" --appid " + Arg(appId);
 }
 
 RunResult RunEngine(const std::wstring& engine, const std::wstring& args, const RunOptions& options) {

@@ -16,12 +16,20 @@ namespace enginetest {
 
 extern const wchar_t* const kPackageFiles[];  // the four viewer files beside the engine
 
+// Which engine a package carries: the shipped one, or its test build that understands
+// LIRVO_X05_FAIL_AT (tests\lirvo-setup-faults.exe, copied in as lirvo-setup.exe).
+enum class EngineBuild { Shipped, Faults };
+
 // A package folder with lirvo-setup.exe and the product files, as the wizard stages it.
 struct Package {
-    explicit Package(bool withViewer = true);
+    explicit Package(bool withViewer = true, EngineBuild build = EngineBuild::Shipped);
     std::unique_ptr<testsupport::TempDir> dir;
     std::wstring Engine() const { return *dir / L"lirvo-setup.exe"; }
 };
+
+// The uninstall entry of an install for appId, its values and whether it is there.
+std::wstring InstallArgs(const std::wstring& root, const std::wstring& appId);
+std::wstring UninstallArgs(const std::wstring& root, const std::wstring& appId);
 
 // Runs the engine of a package with the given argument text.
 testsupport::RunResult RunEngine(const std::wstring& engine, const std::wstring& args,

@@ -12,7 +12,7 @@ namespace {
 const wchar_t* const kInstalledFiles[] = {L"lirvo.exe", L"lirvothumb.dll", L"使用说明.txt", L"使用说明.html",
                                           L"lirvo-setup.exe"};
 
-std::wstring InstallArgs(const std::wstring& root, const std::wstring& appId, const std::wstring& extra = L"") {
+std::wstring InstallArgsPlus(const std::wstring& root, const std::wstring& appId, const std::wstring& extra = L"") {
     return L"--install --root " + Arg(root) + L" --appid " + Arg(appId) + extra;
 }
 
@@ -60,7 +60,7 @@ TEST(EngineInstall, FreshInstallWritesFilesEntryShortcutsThumbAndUninstallItem) 
     InstallCleanup cleanup(appId);
     const std::wstring root = target / L"AI 澜眸 目录\\深一层";  // parents are created too
 
-    RunResult r = RunEngine(pkg.Engine(), InstallArgs(root, appId, L" --trace"));
+    RunResult r = RunEngine(pkg.Engine(), InstallArgsPlus(root, appId, L" --trace"));
     ASSERT_EQ(r.exitCode, 0u) << Utf8(Text(r.output));
     EXPECT_TRUE(OutputHas(r, L"忽略不认识的参数：--trace"));
     EXPECT_TRUE(OutputHas(r, L"安装完成"));
@@ -77,7 +77,10 @@ TEST(EngineInstall, FreshInstallWritesFilesEntryShortcutsThumbAndUninstallItem) 
     EXPECT_EQ(ReadString(key, L"DisplayVersion"), L"1.2.3");
     EXPECT_EQ(ReadString(key, L"InstallLocation"), root);
     EXPECT_EQ(ReadString(key, L"DisplayIcon"), root + L"\\lirvo.exe");
-    EXPECT_EQ(ReadString(key, L"UninstallString"),
+    // A person's uninstall asks first; package managers take the quiet one.
+    EXPECT_EQ(ReadString(key, L"UninstallString"), L"\"" + root + L"\\lirvo-setup.exe\" --uninstall --root \"" + root +
+                                                       L"\" --appid " + Arg(appId) + L" --interactive");
+    EXPECT_EQ(ReadString(key, L"QuietUninstallString"),
               L"\"" + root + L"\\lirvo-setup.exe\" --uninstall --root \"" + root + L"\" --appid " + Arg(appId));
     EXPECT_EQ(ReadDword(key, L"NoModify"), 1u);
     EXPECT_EQ(ReadDword(key, L"NoRepair"), 1u);
@@ -94,7 +97,7 @@ TEST(EngineInstall, FreshInstallWritesFilesEntryShortcutsThumbAndUninstallItem) 
     EXPECT_EQ(LinkTarget(StartMenuLink()).first, root + L"\\lirvo.exe");
     auto uninstallItem = LinkTarget(root + L"\\卸载.lnk");
     EXPECT_EQ(uninstallItem.first, root + L"\\lirvo-setup.exe");
-    EXPECT_EQ(uninstallItem.second, L"--uninstall --root \"" + root + L"\" --appid " + Arg(appId));
+    EXPECT_EQ(uninstallItem.second, L"--uninstall --root \"" + root + L"\" --appid " + Arg(appId) + L" --interactive");
 
     EXPECT_EQ(ReadString(std::wstring(kThumbClsidKey) + L"\\InprocServer32", L""), root + L"\\lirvothumb.dll");
     EXPECT_EQ(ReadString(std::wstring(kThumbClsidKey) + L"\\InprocServer32", L"ThreadingModel"), L"Apartment");
@@ -118,8 +121,10 @@ TEST(EngineInstall, DefaultAppIdNamesTheKeyAndStaysOutOfTheUninstallString) {
     RunResult r = RunEngine(pkg.Engine(), L"--install --root " + Arg(root) + L" --no-shortcut --no-desktop --no-thumb");
     EXPECT_EQ(r.exitCode, 0u) << Utf8(Text(r.output));
     EXPECT_EQ(ReadString(UninstallKey(appId), L"InstallLocation"), root);
-    EXPECT_EQ(ReadString(UninstallKey(appId), L"UninstallString"),
+    EXPECT_EQ(ReadString(UninstallKey(appId), L"QuietUninstallString"),
               L"\"" + root + L"\\lirvo-setup.exe\" --uninstall --root \"" + root + L"\"");
+    EXPECT_EQ(ReadString(UninstallKey(appId), L"UninstallString"),
+              L"\"" + root + L"\\lirvo-setup.exe\" --uninstall --root \"" + root + L"\" --interactive");
     DeleteKeyTree(UninstallKey(appId));
     for (const auto& kv : before) {
         HKEY k = nullptr;
@@ -147,7 +152,7 @@ TEST(EngineInstall, EachSwitchLeavesOutExactlyItsPart) {
         const std::wstring appId = UniqueAppId();
         InstallCleanup cleanup(appId);
         const std::wstring root = target / L"AiLirvo";
-        RunResult r = RunEngine(pkg.Engine(), InstallArgs(root, appId, c.flag));
+        RunResult r = RunEngine(pkg.Engine(), InstallArgsPlus(root, appId, c.flag));
         ASSERT_EQ(r.exitCode, 0u) << Utf8(Text(r.output));
         ExpectFilesLikePackage(pkg, root);
         EXPECT_EQ(ReadString(UninstallKey(appId), L"InstallLocation"), root);
@@ -173,10 +178,10 @@ TEST(EngineInstall, OverAnEarlierInstallationReplacesFilesAndKeepsTheUsersOwn) {
     const std::wstring appId = UniqueAppId();
     InstallCleanup cleanup(appId);
     const std::wstring root = target / L"AiLirvo";
-    ASSERT_EQ(RunEngine(first.Engine(), InstallArgs(root, appId)).exitCode, 0u);
+    ASSERT_EQ(RunEngine(first.Engine(), InstallArgsPlus(root, appId)).exitCode, 0u);
     ASSERT_TRUE(WriteBytes(root + L"\\我的笔记.txt", "mine"));
 
-    RunResult r = RunEngine(second.Engine(), InstallArgs(root, appId));
+    RunResult r = RunEngine(second.Engine(), InstallArgsPlus(root, appId));
     ASSERT_EQ(r.exitCode, 0u) << Utf8(Text(r.output));
     ExpectFilesLikePackage(second, root);
     std::string mine;
@@ -197,7 +202,7 @@ TEST(EngineInstall, ReaderGoneStillCompletesTheInstall) {
     const std::wstring root = target / L"AiLirvo";
     RunOptions o;
     o.closeReadEarly = true;
-    RunResult r = RunEngine(pkg.Engine(), InstallArgs(root, appId), o);
+    RunResult r = RunEngine(pkg.Engine(), InstallArgsPlus(root, appId), o);
     ASSERT_TRUE(r.started);
     EXPECT_EQ(r.exitCode, 0u);
     ExpectFilesLikePackage(pkg, root);

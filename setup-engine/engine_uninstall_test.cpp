@@ -12,12 +12,6 @@ namespace {
 const wchar_t* const kInstalledFiles[] = {L"lirvo.exe", L"lirvothumb.dll", L"使用说明.txt", L"使用说明.html",
                                           L"lirvo-setup.exe", L"卸载.lnk", L"lirvo-setup.manifest"};
 
-std::wstring InstallArgs(const std::wstring& root, const std::wstring& appId) {
-    return L"--install --root " + Arg(root) + L" --appid " + Arg(appId);
-}
-std::wstring UninstallArgs(const std::wstring& root, const std::wstring& appId) {
-    return L"--uninstall --root " + Arg(root) + L" --appid " + Arg(appId);
-}
 
 std::vector<std::string> TrashedOriginPaths() {
     std::vector<std::string> origins;
@@ -133,6 +127,7 @@ TEST(EngineUninstall, WithoutAManifestTouchesNoFile) {
     auto before = Snapshot(root);
 
     RunResult r = RunEngine(pkg.Engine(), UninstallArgs(root, appId));
-    EXPECT_EQ(r.exitCode, 3u) << Utf8(Text(r.output));
+    EXPECT_EQ(r.exitCode, 6u) << Utf8(Text(r.output));  // nothing installed here, not "could not write"
+    EXPECT_TRUE(OutputHas(r, L"没有安装")) << Utf8(Text(r.output));
     EXPECT_TRUE(Snapshot(root) == before);
 }

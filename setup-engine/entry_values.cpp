@@ -23,16 +23,17 @@ uint32_t EstimatedSizeKb(uint64_t totalBytes) {
     return kb > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(kb);
 }
 
-std::wstring BuildUninstallArguments(const std::wstring& root, const std::wstring& appId) {
+std::wstring BuildUninstallArguments(const std::wstring& root, const std::wstring& appId, bool interactive) {
     std::wstring args = L"--uninstall --root " + QuoteArgument(root);
     if (appId != kDefaultAppId) args += L" --appid " + QuoteArgument(appId);
+    if (interactive) args += std::wstring(L" ") + kInteractiveSwitch;
     return args;
 }
 
 std::wstring BuildUninstallCommand(const std::wstring& enginePath, const std::wstring& root,
-                                   const std::wstring& appId) {
+                                   const std::wstring& appId, bool interactive) {
     std::wstring quoted = L"\"" + enginePath + L"\"";  // a program path is always quoted
-    return quoted + L" " + BuildUninstallArguments(root, appId);
+    return quoted + L" " + BuildUninstallArguments(root, appId, interactive);
 }
 
 }  // namespace lirvosetup

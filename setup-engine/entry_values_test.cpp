@@ -1,4 +1,5 @@
 #include "entry_values.h"
+#include "setup_args.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -55,4 +56,17 @@ TEST(EntryValues, UninstallCommand) {
     EXPECT_EQ(custom, L"\"D:\\AI 澜眸\\lirvo-setup.exe\" --uninstall --root \"D:\\AI 澜眸\" --appid \"My App\"");
     EXPECT_EQ(Split(custom), (std::vector<std::wstring>{L"D:\\AI 澜眸\\lirvo-setup.exe", L"--uninstall", L"--root",
                                                         L"D:\\AI 澜眸", L"--appid", L"My App"}));
+}
+
+TEST(EntryValues, InteractiveUninstallCommandParsesBackToAnInteractiveUninstall) {
+    std::wstring command = BuildUninstallCommand(L"D:\\AI 澜眸\\lirvo-setup.exe", L"D:\\AI 澜眸", L"My App", true);
+    EXPECT_EQ(command,
+              L"\"D:\\AI 澜眸\\lirvo-setup.exe\" --uninstall --root \"D:\\AI 澜眸\" --appid \"My App\" --interactive");
+    std::vector<std::wstring> words = Split(command);
+    words.erase(words.begin());
+    SetupArgs args = ParseSetupArgs(words);
+    EXPECT_EQ(args.mode, SetupMode::Uninstall);
+    EXPECT_TRUE(args.interactive);
+    EXPECT_EQ(args.root, L"D:\\AI 澜眸");
+    EXPECT_EQ(args.appId, L"My App");
 }

@@ -1,7 +1,5 @@
 #include "fault_switch.h"
 
-#include <windows.h>
-
 namespace lirvosetup {
 
 bool FaultListNames(const std::wstring& list, const std::wstring& step) {
@@ -13,13 +11,6 @@ bool FaultListNames(const std::wstring& list, const std::wstring& step) {
         if (comma == std::wstring::npos) return false;
         start = comma + 1;
     }
-}
-
-bool FaultRequested(const std::wstring& step) {
-    wchar_t buffer[512];
-    DWORD n = GetEnvironmentVariableW(L"LIRVO_X05_FAIL_AT", buffer, 512);
-    if (n == 0 || n >= 512) return false;
-    return FaultListNames(std::wstring(buffer, n), step);
 }
 
 }  // namespace lirvosetup

@@ -1,5 +1,7 @@
-// Test switch: LIRVO_X05_FAIL_AT=<step>[,<step>...] makes the named install steps fail
-// as if their last system call had failed, so that every failure path can be exercised.
+// Fault injection for the failure tests: named install steps fail as if their last
+// system call had failed, so that every rollback path can be exercised. The shipped
+// engine links fault_hooks_off.cpp (nothing is ever injected and no environment is
+// read); the test build of the engine links fault_hooks_env.cpp.
 #pragma once
 #include <string>
 
@@ -8,7 +10,7 @@ namespace lirvosetup {
 // True when the comma-separated list names the step (exact, case-sensitive).
 bool FaultListNames(const std::wstring& list, const std::wstring& step);
 
-// Reads LIRVO_X05_FAIL_AT from the environment.
+// Whether the step is to fail in this run.
 bool FaultRequested(const std::wstring& step);
 
 }  // namespace lirvosetup

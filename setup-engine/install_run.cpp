@@ -8,9 +8,11 @@
 
 #include "console_out.h"
 #include "entry_values.h"
+#include "exit_codes.h"
 #include "fault_switch.h"
 #include "file_ops.h"
 #include "manifest.h"
+#include "manifest_file.h"
 #include "path_rules.h"
 #include "reg_ops.h"
 #include "root_check.h"
@@ -22,8 +24,8 @@
 namespace lirvosetup {
 namespace {
 
-constexpr int kExitFile = 3;
-constexpr int kExitRegistry = 4;
+constexpr int kExitFile = ToInt(EngineExit::WriteFailed);
+constexpr int kExitRegistry = ToInt(EngineExit::RegistryFailed);
 
 struct StepFailure {
     int exitCode = 0;
@@ -39,6 +41,8 @@ struct InstallPlan {
     bool thumb = false;
     Manifest manifest;
     uint64_t totalBytes = 0;
+    // Files in the root of the same name as ours that no manifest of ours lists.
+    std::vector<std::wstring> foreign;
 };
 
 bool Contains(const std::vector<std::wstring>& list, const std::wstring& item) {
@@ -101,21 +105,21 @@ InstallPlan MakePlan(const SetupArgs& args, const std::wstring& root, const std:
     plan.thumb = !args.noThumb && haveDll;
 
     // An earlier installation in the same folder: what it set up and this run does not
-    // redo stays recorded, so uninstalling still takes it back.
+    // redo stays recorded, so uninstalling still takes it back. Its entries for files
+    // that are gone are dropped.
     Manifest earlier;
-    std::string bytes;
-    bool haveEarlier = false;
-    {
-        HANDLE h = CreateFileW((root + L"\\" + kManifestName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            char buffer[65536];
-            DWORD got = 0;
-            while (ReadFile(h, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
-            CloseHandle(h);
-            haveEarlier = ParseManifest(bytes, earlier);
-        }
+    const bool haveEarlier = ReadManifestFile(root + L"\\" + kManifestName, earlier) == ManifestState::Ok;
+    if (haveEarlier) {
+        std::vector<std::wstring> present;
+        for (const auto& f : earlier.files)
+            if (FileExists(root + L"\\" + f)) present.push_back(f);
+        earlier.files = present;
     }
+    std::vector<std::wstring> ours;
+    for (const auto& f : plan.files) ours.push_back(f.second);
+    ours.push_back(kUninstallItemName);
+    for (const auto& name : ours)
+        if (FileExists(root + L"\\" + name) && !Contains(earlier.files, name)) plan.foreign.push_back(name);
 
     Manifest& m = plan.manifest;
     m.appId = args.appId;
@@ -124,12 +128,23 @@ InstallPlan MakePlan(const SetupArgs& args, const std::wstring& root, const std:
     if (!plan.startMenuLink.empty()) m.shortcuts.push_back(plan.startMenuLink);
     if (!plan.desktopLink.empty()) m.shortcuts.push_back(plan.desktopLink);
     if (plan.thumb) {
+        // When our handler is registered already, the handler it replaced is the one the
+        // owning installation saved (another root's, if that one registered last).
+        Manifest owner = earlier;
+        std::wstring server;
+        if (ReadRegString(ThumbClsidKey() + L"\\InprocServer32", L"", server)) {
+            const std::wstring ownerRoot = ParentDir(NormalizeFullPath(server));
+            if (!ownerRoot.empty() && !SamePathText(ownerRoot, root)) {
+                Manifest other;
+                if (ReadManifestFile(ownerRoot + L"\\" + kManifestName, other) == ManifestState::Ok) owner = other;
+            }
+        }
         for (const wchar_t* ext : kThumbExtensions) {
             std::wstring previous;
             ReadRegString(ThumbSlotKey(ext), L"", previous);
             if (SamePathText(previous, kThumbClsid)) {
                 previous.clear();
-                for (const auto& t : earlier.thumbs)
+                for (const auto& t : owner.thumbs)
                     if (SamePathText(t.extension, ext)) previous = t.previousValue;
             }
             m.thumbs.push_back({ext, previous});
@@ -210,6 +225,11 @@ StepFailure StepEntry(const InstallPlan& plan, UndoLog& log) {
     SYSTEMTIME now{};
     GetLocalTime(&now);
 
+    std::wstring location;
+    if (ReadRegString(key, L"InstallLocation", location) && !location.empty() &&
+        !SamePathText(NormalizeFullPath(location), plan.root))
+        Say(L"注意：卸载信息 HKCU\\" + key + L" 原来指向另一个安装位置 " + location + L"，现在改为指向 " + plan.root +
+            L"；那里的安装仍在，可以用它目录里的“卸载”把它卸掉");
     // All values go through one open key (an empty version is left out).
     std::vector<RegValue> values = {RegValue::String(L"DisplayName", kDisplayName)};
     if (!version.empty()) values.push_back(RegValue::String(L"DisplayVersion", version));
@@ -217,7 +237,9 @@ StepFailure StepEntry(const InstallPlan& plan, UndoLog& log) {
     values.push_back(RegValue::String(L"InstallLocation", plan.root));
     values.push_back(RegValue::String(L"DisplayIcon", exe));
     values.push_back(
-        RegValue::String(L"UninstallString", BuildUninstallCommand(engine, plan.root, plan.manifest.appId)));
+        RegValue::String(L"UninstallString", BuildUninstallCommand(engine, plan.root, plan.manifest.appId, true)));
+    values.push_back(
+        RegValue::String(L"QuietUninstallString", BuildUninstallCommand(engine, plan.root, plan.manifest.appId)));
     values.push_back(RegValue::Dword(L"NoModify", 1));
     values.push_back(RegValue::Dword(L"NoRepair", 1));
     values.push_back(RegValue::Dword(L"EstimatedSize", EstimatedSizeKb(plan.totalBytes)));
@@ -263,7 +285,7 @@ StepFailure StepThumb(const InstallPlan& plan, UndoLog& log) {
 StepFailure StepUninstallItem(const InstallPlan& plan, UndoLog& log) {
     const std::wstring link = plan.root + L"\\" + kUninstallItemName;
     const std::wstring engine = plan.root + L"\\" + kEngineName;
-    ShortcutSpec spec{engine, BuildUninstallArguments(plan.root, plan.manifest.appId), L"",
+    ShortcutSpec spec{engine, BuildUninstallArguments(plan.root, plan.manifest.appId, true), L"",
                       plan.root + L"\\lirvo.exe", L"卸载 AI 澜眸"};
     DWORD error = 0;
     if (!PlaceShortcut(link, spec, log, error)) return FileFailure(L"无法创建卸载入口 " + link, error);
@@ -282,10 +304,17 @@ int RunInstall(const SetupArgs& args) {
     const std::wstring packageDir = ParentDir(OwnExePath());
     if (!FileExists(packageDir + L"\\lirvo.exe")) {
         Say(L"安装包里缺少主程序 lirvo.exe：" + packageDir);
-        return 2;
+        return ToInt(EngineExit::MissingProgram);
     }
     Say(L"安装目录：" + root);
     const InstallPlan plan = MakePlan(args, root, packageDir);
+    if (!plan.foreign.empty()) {
+        // Never overwrite, nor later take back, a file that is not ours.
+        for (const auto& name : plan.foreign)
+            Say(L"失败：" + root + L" 里已有不是本程序安装的同名文件 " + name + L"，不会覆盖它");
+        Say(L"已回退：什么也没有写入；请换一个安装目录，或先把这些文件移走");
+        return kExitFile;
+    }
 
     struct Step {
         const wchar_t* name;  // for LIRVO_X05_FAIL_AT
@@ -316,7 +345,7 @@ int RunInstall(const SetupArgs& args) {
     for (const Step& step : steps) {
         StepFailure failure = step.run();
         if (failure.exitCode == 0 && FaultRequested(step.name))
-            failure = {step.faultCode, L"测试开关 LIRVO_X05_FAIL_AT 让这一步失败：" + std::wstring(step.name)};
+            failure = {step.faultCode, L"按故障注入让这一步失败：" + std::wstring(step.name)};
         if (failure.exitCode != 0) {
             Say(L"失败：" + failure.message);
             std::vector<std::wstring> stuck = log.Rollback();
@@ -331,7 +360,7 @@ int RunInstall(const SetupArgs& args) {
     }
     log.Commit();
     Say(L"安装完成：" + root);
-    return 0;
+    return ToInt(EngineExit::Ok);
 }
 
 }  // namespace lirvosetup

@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "console_out.h"
+#include "engine_lock.h"
+#include "exit_codes.h"
 #include "install_run.h"
 #include "setup_args.h"
+#include "uninstall_dialog.h"
+#include "uninstall_handoff.h"
 #include "uninstall_run.h"
 #include "win_env.h"
 
@@ -31,11 +35,24 @@ int wmain(int argc, wchar_t** argv) {
         std::wstring usage = UsageText();
         while (!usage.empty() && (usage.back() == L'\n' || usage.back() == L'\r')) usage.pop_back();
         Say(usage);
-        return 1;
+        return ToInt(EngineExit::Usage);
     }
     if (args.mode == SetupMode::PrintDefaultRoot) {
         Say(L"SETUP DEFAULT_ROOT=" + DefaultInstallRoot());
-        return 0;
+        return ToInt(EngineExit::Ok);
+    }
+
+    // One install or uninstall at a time for this user. The temporary uninstall copy
+    // works under the lock its first process holds.
+    EngineLock lock;
+    if (args.handoff.empty() && !lock.Acquire(kEngineLockWaitMs)) {
+        Say(L"另一个 AI 澜眸 的安装或卸载正在进行，等了 " + std::to_wstring(kEngineLockWaitMs / 1000) +
+            L" 秒仍未结束；请等它结束后再试");
+        if (args.interactive) {
+            HideOwnConsole();
+            TellUninstallOutcome(ToInt(EngineExit::Busy), args.root, L"");
+        }
+        return ToInt(EngineExit::Busy);
     }
 
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

@@ -1,5 +1,7 @@
 #include "manifest.h"
 
+#include "setup_args.h"
+
 namespace lirvosetup {
 namespace {
 
@@ -51,7 +53,7 @@ bool ParseManifest(const std::string& utf8, Manifest& out) {
     for (size_t i = 1; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
         std::vector<std::wstring> f = SplitTabs(lines[i]);
-        if (f[0] == L"appid" && f.size() == 2 && !f[1].empty() && !haveAppId) {
+        if (f[0] == L"appid" && f.size() == 2 && IsValidAppId(f[1]) && !haveAppId) {
             out.appId = f[1];
             haveAppId = true;
         } else if (f[0] == L"file" && f.size() == 2 && IsPlainFileName(f[1])) {

@@ -56,6 +56,9 @@ TEST(Manifest, RejectsAnythingThatCouldReachOutsideTheFolderOrIsDamaged) {
         "LIRVO-SETUP-MANIFEST 1\r\nappid\tX\r\nthumb\tdwg\t\r\n",
         "LIRVO-SETUP-MANIFEST 1\r\nappid\tX\r\nthumb\t.dwg\r\n",
         "LIRVO-SETUP-MANIFEST 1\r\nappid\tX\r\nappid\tY\r\n",
+        "LIRVO-SETUP-MANIFEST 1\r\nappid\ta\\b\r\n",              // an appid --appid refuses
+        "LIRVO-SETUP-MANIFEST 1\r\nappid\ta\x7f\r\n",
+        "LIRVO-SETUP-MANIFEST 1\r\nappid\tX\r\nfile\ta.exe\r\n\x01garbage",  // bytes appended
     };
     for (const char* text : bad) {
         Manifest m;

@@ -15,6 +15,13 @@ void SetMode(SetupArgs& out, SetupMode mode, const std::wstring& name) {
 
 }  // namespace
 
+bool IsValidAppId(const std::wstring& appId) {
+    if (appId.empty()) return false;
+    for (wchar_t c : appId)
+        if (c == L'\\' || c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) return false;
+    return true;
+}
+
 SetupArgs ParseSetupArgs(const std::vector<std::wstring>& args) {
     SetupArgs out;
     bool appIdGiven = false;
@@ -40,14 +47,16 @@ SetupArgs ParseSetupArgs(const std::vector<std::wstring>& args) {
             takeValue(out.root, out.rootGiven);
         } else if (a == L"--appid") {
             takeValue(out.appId, appIdGiven);
-            if (appIdGiven && (out.appId.empty() || out.appId.find(L'\\') != std::wstring::npos))
-                Fail(out, L"--appid 的取值不能为空，也不能含反斜杠");
+            if (appIdGiven && !IsValidAppId(out.appId))
+                Fail(out, L"--appid 的取值不能为空，也不能含反斜杠或控制字符（如制表符、换行）");
         } else if (a == L"--no-shortcut") {
             out.noShortcut = true;
         } else if (a == L"--no-desktop") {
             out.noDesktop = true;
         } else if (a == L"--no-thumb") {
             out.noThumb = true;
+        } else if (a == kInteractiveSwitch) {
+            out.interactive = true;
         } else if (a == kHandoffSwitch) {
             bool given = !out.handoff.empty();
             takeValue(out.handoff, given);
@@ -61,6 +70,7 @@ SetupArgs ParseSetupArgs(const std::vector<std::wstring>& args) {
         Fail(out, L"缺少 --root 目录");
     }
     if (!out.handoff.empty() && out.mode != SetupMode::Uninstall) Fail(out, L"--handoff 只用于卸载");
+    if (out.interactive && out.mode != SetupMode::Uninstall) Fail(out, L"--interactive 只用于卸载");
     if (!out.usageError.empty()) out.mode = SetupMode::Usage;
     return out;
 }
@@ -69,7 +79,7 @@ std::wstring UsageText() {
     return L"用法：\r\n"
            L"  lirvo-setup --print-default-root\r\n"
            L"  lirvo-setup --install --root 目录 [--no-shortcut] [--no-desktop] [--no-thumb] [--appid 标识]\r\n"
-           L"  lirvo-setup --uninstall --root 目录 [--appid 标识]\r\n";
+           L"  lirvo-setup --uninstall --root 目录 [--appid 标识] [--interactive]\r\n";
 }
 
 }  // namespace lirvosetup

@@ -55,6 +55,12 @@ TEST(SetupArgs, UnusableCommandLinesGiveUsage) {
         {L"--install", L"--root", L"C:\\x", L"--appid", L""},
         {L"--install", L"--root", L"C:\\x", L"--appid", L"a\\b"},
         {L"--install", L"--root", L"C:\\x", L"--handoff", L"1,2"},  // only for the uninstall copy
+        {L"--install", L"--root", L"C:\\x", L"--appid", L"a\tb"},    // would break the manifest
+        {L"--uninstall", L"--root", L"C:\\x", L"--appid", L"a\nb"},
+        {L"--uninstall", L"--root", L"C:\\x", L"--appid", L"a\rb"},
+        {L"--install", L"--root", L"C:\\x", L"--appid", std::wstring(L"a\0b", 3)},
+        {L"--install", L"--root", L"C:\\x", L"--appid", L"a\x7f"},
+        {L"--install", L"--root", L"C:\\x", L"--interactive"},       // only for uninstall
     };
     for (const auto& c : cases) {
         SetupArgs a = P(c);
@@ -83,4 +89,25 @@ TEST(SetupArgs, UsageTextNamesEveryRun) {
     EXPECT_NE(u.find(L"--print-default-root"), std::wstring::npos);
     EXPECT_NE(u.find(L"--install --root"), std::wstring::npos);
     EXPECT_NE(u.find(L"--uninstall --root"), std::wstring::npos);
+}
+
+TEST(SetupArgs, AppIdRule) {
+    struct Case {
+        std::wstring id;
+        bool valid;
+    };
+    const Case cases[] = {
+        {L"AI澜眸", true},          {L"My App", true},        {L"Other.App-2", true},
+        {L"", false},              {L"a\\b", false},         {L"tab\there", false},
+        {L"line\nfeed", false},    {L"cr\r", false},          {std::wstring(L"nul\0", 4), false},
+        {L"del\x7f", false},       {L"c1\x85", false},        {L"ls\x2028", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsValidAppId(c.id), c.valid) << c.id.size();
+}
+
+TEST(SetupArgs, InteractiveUninstall) {
+    SetupArgs a = P({L"--uninstall", L"--root", L"C:\\x", L"--interactive"});
+    EXPECT_EQ(a.mode, SetupMode::Uninstall);
+    EXPECT_TRUE(a.interactive);
+    EXPECT_FALSE(P({L"--uninstall", L"--root", L"C:\\x"}).interactive);
 }

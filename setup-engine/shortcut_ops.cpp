@@ -37,11 +37,16 @@ bool ReadShortcutTarget(const std::wstring& path, std::wstring& target) {
     IPersistFile* file = nullptr;
     if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
         if (SUCCEEDED(file->Load(path.c_str(), STGM_READ))) {
+            // The item id list keeps the full Unicode name; GetPath can answer from the
+            // link's ANSI field (Wine does), losing characters outside the code page.
             wchar_t buffer[MAX_PATH * 2] = {};
-            if (SUCCEEDED(link->GetPath(buffer, MAX_PATH * 2, nullptr, SLGP_RAWPATH))) {
-                target = buffer;
-                ok = !target.empty();
+            PIDLIST_ABSOLUTE ids = nullptr;
+            if (SUCCEEDED(link->GetIDList(&ids)) && ids) {
+                if (SHGetPathFromIDListEx(ids, buffer, MAX_PATH * 2, GPFIDL_DEFAULT)) target = buffer;
+                CoTaskMemFree(ids);
             }
+            if (target.empty() && SUCCEEDED(link->GetPath(buffer, MAX_PATH * 2, nullptr, SLGP_RAWPATH))) target = buffer;
+            ok = !target.empty();
         }
         file->Release();
     }

@@ -3,143 +3,50 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <cwchar>
-
 #include "console_out.h"
+#include "entry_owner.h"
 #include "entry_values.h"
+#include "exit_codes.h"
+#include "file_ops.h"
 #include "install_run.h"
-#include "manifest.h"
+#include "manifest_file.h"
 #include "path_rules.h"
-#include "quote.h"
 #include "reg_ops.h"
 #include "root_check.h"
 #include "shortcut_ops.h"
 #include "thumb_keys.h"
+#include "uninstall_dialog.h"
+#include "uninstall_handoff.h"
 #include "win_env.h"
 
 namespace lirvosetup {
 namespace {
 
-const wchar_t kCopyPrefix[] = L"lirvo-setup-uninstall-";
-
-std::wstring TempDirectory() {
-    wchar_t buffer[MAX_PATH + 1];
-    DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
-    std::wstring path(buffer, n);
-    while (!path.empty() && path.back() == L'\\') path.pop_back();
-    return path;
-}
-
-// The engine lives in the install folder: copy it to the temporary folder and let the
-// copy do the work, so that the engine file itself can go too. This process waits for
-// the copy's result and returns it.
-int HandOffToTemporaryCopy(const std::vector<std::wstring>& rawArgs) {
-    const std::wstring temp = TempDirectory();
-    const std::wstring copy = temp + L"\\" + kCopyPrefix + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(GetTickCount()) + L".exe";
-    if (!CopyFileW(OwnExePath().c_str(), copy.c_str(), FALSE)) {
-        Say(L"失败：无法把卸载程序复制到临时目录（" + ErrorText(GetLastError()) + L"）");
-        return 3;
-    }
-    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
-    HANDLE resultRead = nullptr, resultWrite = nullptr;
-    HANDLE self = nullptr;
-    if (!CreatePipe(&resultRead, &resultWrite, &sa, 0) ||
-        !DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self, SYNCHRONIZE, TRUE, 0)) {
-        Say(L"失败：无法准备临时卸载副本（" + ErrorText(GetLastError()) + L"）");
-        DeleteFileW(copy.c_str());
-        return 3;
-    }
-    SetHandleInformation(resultRead, HANDLE_FLAG_INHERIT, 0);
-    wchar_t handoff[64];
-    swprintf(handoff, 64, L"%llx,%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(resultWrite)),
-             static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(self)));
-    std::wstring command = QuoteArgument(copy);
-    for (const auto& a : rawArgs) command += L" " + QuoteArgument(a);
-    command += std::wstring(L" ") + kHandoffSwitch + L" " + handoff;
-
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION pi{};
-    std::vector<wchar_t> buffer(command.begin(), command.end());
-    buffer.push_back(L'\0');
-    Say(L"卸载程序在安装目录里，改由临时副本继续卸载");
-    // The copy works from the temporary folder so that the install folder is not its
-    // current directory and can be removed.
-    BOOL started = CreateProcessW(copy.c_str(), buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, temp.c_str(), &si,
-                                  &pi);
-    DWORD startError = GetLastError();
-    CloseHandle(resultWrite);
-    CloseHandle(self);
-    if (!started) {
-        CloseHandle(resultRead);
-        DeleteFileW(copy.c_str());
-        Say(L"失败：无法启动临时卸载副本（" + ErrorText(startError) + L"）");
-        return 3;
-    }
-    CloseHandle(pi.hThread);
-    DWORD code = 0, got = 0;
-    if (!ReadFile(resultRead, &code, sizeof(code), &got, nullptr) || got != sizeof(code)) {
-        // The copy ended without handing back a result: its exit code is the answer.
-        WaitForSingleObject(pi.hProcess, INFINITE);
-        if (!GetExitCodeProcess(pi.hProcess, &code)) code = 3;
-    }
-    CloseHandle(resultRead);
-    CloseHandle(pi.hProcess);
-    return static_cast<int>(code);
-}
-
-bool ParseHandoff(const std::wstring& text, HANDLE& resultWrite, HANDLE& parent) {
-    unsigned long long a = 0, b = 0;
-    wchar_t tail = 0;
-    if (swscanf(text.c_str(), L"%llx,%llx%lc", &a, &b, &tail) != 2) return false;
-    resultWrite = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(a));
-    parent = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(b));
-    return true;
-}
-
-bool ReadManifestFile(const std::wstring& path, Manifest& manifest) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    std::string bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(h, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
-    CloseHandle(h);
-    return ParseManifest(bytes, manifest);
-}
-
-// Moves the files to the recycle bin in one shell operation; returns those still there.
+// Moves the files to the recycle bin, one shell operation each (a batch stops at the
+// first file it cannot move); returns those still there.
 std::vector<std::wstring> Recycle(const std::vector<std::wstring>& paths) {
-    std::vector<std::wstring> present;
-    for (const auto& p : paths)
-        if (FileExists(p)) present.push_back(p);
-    if (present.empty()) return {};
-    std::wstring from;
-    for (const auto& p : present) from += p + L'\0';
-    from += L'\0';
-    SHFILEOPSTRUCTW op{};
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
-    SHFileOperationW(&op);
     std::vector<std::wstring> left;
-    for (const auto& p : present)
+    for (const auto& p : paths) {
+        if (!FileExists(p)) continue;
+        std::wstring from = p + L'\0';
+        SHFILEOPSTRUCTW op{};
+        op.wFunc = FO_DELETE;
+        op.pFrom = from.c_str();  // double-NUL terminated: the string's own NUL follows
+        op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+        SHFileOperationW(&op);
         if (FileExists(p)) left.push_back(p);
+    }
     return left;
 }
 
 bool RemoveUninstallEntry(const std::wstring& appId, const std::wstring& root) {
     const std::wstring key = kUninstallKeyBase + appId;
     if (!RegKeyExists(key)) return true;
-    std::wstring location;
-    if (ReadRegString(key, L"InstallLocation", location) && !location.empty() &&
-        !SamePathText(NormalizeFullPath(location), root)) {
-        Say(L"卸载信息 HKCU\\" + key + L" 属于另一个安装位置，保留");
+    std::wstring location, command;
+    ReadRegString(key, L"InstallLocation", location);
+    ReadRegString(key, L"UninstallString", command);
+    if (!EntryBelongsTo(location, command, root)) {
+        Say(L"卸载信息 HKCU\\" + key + L" 不属于这个安装位置的 AI 澜眸，保留");
         return true;
     }
     LSTATUS st = RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
@@ -151,7 +58,16 @@ bool RemoveUninstallEntry(const std::wstring& appId, const std::wstring& root) {
     return true;
 }
 
+// Takes the thumbnail registration back only when it is this root's: another
+// installation that registered later owns the slots now and keeps them.
 bool RemoveThumbRegistration(const Manifest& manifest, const std::wstring& root) {
+    if (manifest.thumbs.empty()) return true;
+    std::wstring server;
+    if (!ReadRegString(ThumbClsidKey() + L"\\InprocServer32", L"", server)) return true;  // gone already
+    if (!SamePathText(NormalizeFullPath(server), root + L"\\lirvothumb.dll")) {
+        Say(L"CAD 缩略图注册已属于另一个安装位置（" + server + L"），保留");
+        return true;
+    }
     bool ok = true;
     for (const auto& t : manifest.thumbs) {
         const std::wstring slot = ThumbSlotKey(t.extension);
@@ -176,20 +92,15 @@ bool RemoveThumbRegistration(const Manifest& manifest, const std::wstring& root)
             ok = false;
         }
     }
-    if (!manifest.thumbs.empty()) {
-        std::wstring server;
-        if (ReadRegString(ThumbClsidKey() + L"\\InprocServer32", L"", server) &&
-            SamePathText(NormalizeFullPath(server), root + L"\\lirvothumb.dll")) {
-            LSTATUS st = RegDeleteTreeW(HKEY_CURRENT_USER, ThumbClsidKey().c_str());
-            if (st != ERROR_SUCCESS) ok = false;
-        }
-        if (ok) Say(L"已取消 CAD 缩略图注册");
-    }
+    LSTATUS st = RegDeleteTreeW(HKEY_CURRENT_USER, ThumbClsidKey().c_str());
+    if (st != ERROR_SUCCESS) ok = false;
+    if (ok) Say(L"已取消 CAD 缩略图注册");
     return ok;
 }
 
-bool RemoveShortcuts(const Manifest& manifest, const std::wstring& root) {
-    bool ok = true;
+// Returns the shortcuts that could not be deleted.
+std::vector<std::wstring> RemoveShortcuts(const Manifest& manifest, const std::wstring& root) {
+    std::vector<std::wstring> stuck;
     for (const auto& link : manifest.shortcuts) {
         if (!FileExists(link)) continue;
         std::wstring target;
@@ -201,112 +112,159 @@ bool RemoveShortcuts(const Manifest& manifest, const std::wstring& root) {
             Say(L"已删除快捷方式：" + link);
         } else {
             Say(L"失败：无法删除快捷方式 " + link + L"（" + ErrorText(GetLastError()) + L"）");
-            ok = false;
+            stuck.push_back(link);
         }
     }
-    return ok;
+    return stuck;
 }
 
-void ReportLeftFiles(const std::vector<std::wstring>& left, bool& filesOk) {
-    for (const auto& p : left) {
-        Say(L"失败：无法移到回收站：" + p);
-        filesOk = false;
-    }
+// What an interrupted install may leave beside a name it manages.
+void RemoveLeftoversOf(const std::vector<std::wstring>& paths) {
+    for (const auto& p : paths)
+        for (const wchar_t* suffix : {kNewSuffix, kOldSuffix}) {
+            const std::wstring leftover = p + suffix;
+            if (FileExists(leftover) && DeleteFileW(leftover.c_str())) Say(L"已删除中断的安装留下的文件：" + leftover);
+        }
 }
+
+std::wstring FileNameOf(const std::wstring& path) { return path.substr(path.find_last_of(L'\\') + 1); }
 
 }  // namespace
 
-void CleanStaleUninstallCopies() {
-    const std::wstring temp = TempDirectory();
-    WIN32_FIND_DATAW fd;
-    HANDLE find = FindFirstFileW((temp + L"\\" + kCopyPrefix + L"*.exe").c_str(), &fd);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        DeleteFileW((temp + L"\\" + fd.cFileName).c_str());  // fails quietly for one still running
-    } while (FindNextFileW(find, &fd));
-    FindClose(find);
-}
-
 int RunUninstall(const SetupArgs& args, const std::vector<std::wstring>& rawArgs) {
-    HANDLE resultWrite = nullptr, parent = nullptr;
+    HANDLE resultWrite = nullptr;
     const bool isCopy = !args.handoff.empty();
-    if (isCopy && !ParseHandoff(args.handoff, resultWrite, parent)) {
+    if (isCopy && !ParseHandoff(args.handoff, resultWrite)) {
         Say(L"参数错误：--handoff 的取值无法识别");
-        return 1;
+        return ToInt(EngineExit::Usage);
     }
     if (!isCopy) Say(L"开始卸载 AI 澜眸");
     RootCheck check = CheckRoot(args.root);
-    if (check.exitCode != 0) return check.exitCode;
+    if (check.exitCode != 0) {
+        ReportToFirstProcess(resultWrite, check.exitCode);
+        return check.exitCode;
+    }
     const std::wstring root = check.root;
 
+    // Whatever the outcome, the first process learns it and a person sees it.
+    std::wstring leftText;
+    auto finish = [&](int code) {
+        ReportToFirstProcess(resultWrite, code);
+        if (args.interactive) TellUninstallOutcome(code, root, leftText);
+        return code;
+    };
+
+    if (!isCopy && args.interactive) {
+        HideOwnConsole();
+        if (!AskToUninstall(root)) {
+            Say(L"已取消卸载：什么也没有改动");
+            return ToInt(EngineExit::Declined);
+        }
+    }
     if (!isCopy) {
         std::wstring ownDir = NormalizeFullPath(ParentDir(OwnExePath()));
         if (IsSameOrInside(ResolveLongNames(ownDir), root)) return HandOffToTemporaryCopy(rawArgs);
     }
 
-    // Whatever happens next, the process that started this copy gets the result once
-    // everything except the running engine file is done.
-    auto reportToParent = [&](int code) {
-        if (!isCopy) return;
-        DWORD value = static_cast<DWORD>(code), put = 0;
-        WriteFile(resultWrite, &value, sizeof(value), &put, nullptr);
-        CloseHandle(resultWrite);
-        resultWrite = nullptr;
-    };
-
+    const std::wstring manifestPath = root + L"\\" + kManifestName;
     Manifest manifest;
-    if (!ReadManifestFile(root + L"\\" + kManifestName, manifest)) {
-        Say(L"在 " + root + L" 里没有找到有效的安装清单，文件保持不动");
-        int code = RemoveUninstallEntry(args.appId, root) ? 3 : 4;
-        reportToParent(code);
-        return code;
+    switch (ReadManifestFile(manifestPath, manifest)) {
+        case ManifestState::Missing:
+            Say(L"在 " + root + L" 里没有安装 AI 澜眸（没有安装清单），什么也没有改动");
+            return finish(ToInt(EngineExit::NothingInstalled));
+        case ManifestState::Unreadable:
+            Say(L"安装清单已损坏或无法读取：" + manifestPath + L"；为了不误删文件，什么也没有改动");
+            return finish(ToInt(EngineExit::ManifestUnreadable));
+        case ManifestState::Ok:
+            break;
     }
-    if (manifest.appId != args.appId)
-        Say(L"按安装清单使用应用标识：" + manifest.appId);
-
-    bool registryOk = true;
-    bool filesOk = RemoveShortcuts(manifest, root);
-    registryOk = RemoveThumbRegistration(manifest, root) && registryOk;
-    registryOk = RemoveUninstallEntry(manifest.appId, root) && registryOk;
+    if (manifest.appId != args.appId) Say(L"按安装清单使用应用标识：" + manifest.appId);
 
     const std::wstring enginePath = root + L"\\" + kEngineName;
-    const std::wstring manifestPath = root + L"\\" + kManifestName;
-    std::vector<std::wstring> now;
-    bool engineListed = false;
+    const std::wstring itemPath = root + L"\\" + kUninstallItemName;
+    std::vector<std::wstring> programFiles;
+    bool engineListed = false, itemListed = false;
     for (const auto& name : manifest.files) {
-        if (SamePathText(name, kEngineName)) {
-            engineListed = true;
-            continue;
-        }
-        now.push_back(root + L"\\" + name);
+        if (SamePathText(name, kEngineName)) engineListed = true;
+        else if (SamePathText(name, kUninstallItemName)) itemListed = true;
+        else programFiles.push_back(root + L"\\" + name);
     }
-    std::vector<std::wstring> later;
-    if (engineListed) later.push_back(enginePath);
-    later.push_back(manifestPath);
-    if (!isCopy) {
-        now.insert(now.end(), later.begin(), later.end());
-        later.clear();
-    }
-    ReportLeftFiles(Recycle(now), filesOk);
 
-    int code = !filesOk ? 3 : (!registryOk ? 4 : 0);
-    if (isCopy) {
-        reportToParent(code);
-        // The first process holds the engine file until it has exited.
-        WaitForSingleObject(parent, 30000);
-        CloseHandle(parent);
-        std::vector<std::wstring> left = Recycle(later);
-        ReportLeftFiles(left, filesOk);
-        if (!left.empty()) code = 3;
+    std::vector<std::wstring> managed;
+    for (const auto& name : manifest.files) managed.push_back(root + L"\\" + name);
+    managed.push_back(manifestPath);
+    for (const auto& s : manifest.shortcuts) managed.push_back(s);
+    RemoveLeftoversOf(managed);
+
+    // The files first. The uninstall item, the engine, the manifest and the uninstall
+    // entry go last and only when nothing else is left, so that a later run can finish.
+    std::vector<std::wstring> stuckLinks = RemoveShortcuts(manifest, root);
+    const bool thumbsOk = RemoveThumbRegistration(manifest, root);
+    std::vector<std::wstring> left = Recycle(programFiles);
+    for (const auto& p : left) Say(L"文件正在被使用，没能移到回收站：" + p);
+
+    auto keepForLater = [&](const std::vector<std::wstring>& files) {
+        Manifest rest;
+        rest.appId = manifest.appId;
+        for (const auto& p : files)
+            if (!SamePathText(p, itemPath) && !SamePathText(p, enginePath)) rest.files.push_back(FileNameOf(p));
+        if (itemListed && FileExists(itemPath)) rest.files.push_back(kUninstallItemName);
+        if (engineListed && FileExists(enginePath)) rest.files.push_back(kEngineName);
+        rest.shortcuts = stuckLinks;
+        if (!thumbsOk) rest.thumbs = manifest.thumbs;
+        DWORD error = 0;
+        if (!RewriteManifestFile(manifestPath, rest, error))
+            Say(L"失败：无法更新安装清单（" + ErrorText(error) + L"）");
+        for (const auto& p : files) leftText += p + L"\n";
+        for (const auto& s : stuckLinks) leftText += s + L"\n";
+        Say(L"卸载没有全部完成：安装清单、卸载程序和卸载信息保留；关闭正在使用这些文件的程序后再卸载一次");
+    };
+
+    int code = ToInt(EngineExit::Ok);
+    if (!left.empty() || !stuckLinks.empty()) {
+        keepForLater(left);
+        code = ToInt(EngineExit::FilesLeft);
+    } else {
+        std::vector<std::wstring> last;
+        if (itemListed) last.push_back(itemPath);
+        if (engineListed) last.push_back(enginePath);
+        std::vector<std::wstring> stuck = Recycle(last);
+        if (isCopy && !stuck.empty() && FileExists(enginePath)) {
+            // The first process still runs from the engine file; a running program can be
+            // renamed though. Stale copies in the temporary folder go with the next run.
+            const std::wstring aside = TempDirectory() + L"\\" + kCopyPrefix + L"old-" +
+                                       std::to_wstring(GetCurrentProcessId()) + L".exe";
+            if (MoveFileExW(enginePath.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING))
+                stuck = Recycle({itemPath});
+        }
+        if (!stuck.empty()) {
+            for (const auto& p : stuck) Say(L"文件正在被使用，没能移到回收站：" + p);
+            keepForLater(stuck);
+            code = ToInt(EngineExit::FilesLeft);
+        } else if (!Recycle({manifestPath}).empty()) {
+            Say(L"失败：无法把安装清单移到回收站：" + manifestPath);
+            // Without the engine the manifest's installation could never be taken back:
+            // the running copy puts itself back.
+            if (engineListed && !FileExists(enginePath)) {
+                DWORD error = 0;
+                CopyWholeFile(OwnExePath(), enginePath, error);
+            }
+            leftText += manifestPath + L"\n";
+            code = ToInt(EngineExit::FilesLeft);
+        } else {
+            if (!RemoveUninstallEntry(manifest.appId, root)) code = ToInt(EngineExit::RegistryFailed);
+            Say(L"程序文件已移到回收站");
+        }
     }
-    if (filesOk) Say(L"程序文件已移到回收站");
+    if (code == ToInt(EngineExit::Ok) && !thumbsOk) code = ToInt(EngineExit::RegistryFailed);
+
     if (RemoveDirectoryW(root.c_str())) {
         Say(L"已删除空的安装目录：" + root);
     } else if (DirectoryExists(root)) {
         Say(L"安装目录里还有别的文件，目录保留：" + root);
     }
     Say(code == 0 ? L"卸载完成" : L"卸载没有全部完成，见上面的说明");
-    return code;
+    return finish(code);
 }
 
 }  // namespace lirvosetup

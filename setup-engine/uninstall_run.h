@@ -10,7 +10,4 @@ namespace lirvosetup {
 // to the temporary copy when the engine runs from inside the install folder.
 int RunUninstall(const SetupArgs& args, const std::vector<std::wstring>& rawArgs);
 
-// Removes temporary uninstall copies of earlier runs that are no longer running.
-void CleanStaleUninstallCopies();
-
 }  // namespace lirvosetup

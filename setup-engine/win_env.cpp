@@ -54,6 +54,34 @@ std::wstring ResolveLongNames(const std::wstring& normalizedPath) {
     return result.empty() ? normalizedPath : result;
 }
 
+std::wstring RealLocation(const std::wstring& normalizedPath) {
+    std::wstring existing = normalizedPath;
+    std::wstring tail;
+    while (GetFileAttributesW(existing.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        size_t slash = existing.find_last_of(L'\\');
+        if (slash == std::wstring::npos || slash < 2) return {};
+        tail = existing.substr(slash) + tail;
+        existing.resize(slash);
+        if (existing.size() == 2 && existing[1] == L':') existing += L'\\';
+    }
+    HANDLE h = CreateFileW(existing.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    std::wstring real(1024, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(h, real.data(), static_cast<DWORD>(real.size()), FILE_NAME_NORMALIZED);
+    if (n >= real.size()) {
+        real.resize(n + 1);
+        n = GetFinalPathNameByHandleW(h, real.data(), static_cast<DWORD>(real.size()), FILE_NAME_NORMALIZED);
+    }
+    CloseHandle(h);
+    if (n == 0 || n >= real.size()) return {};
+    real.resize(n);
+    std::wstring base = NormalizeFullPath(real);
+    if (base.empty()) return {};
+    if (base.back() == L'\\' && !tail.empty()) base.pop_back();
+    return NormalizeFullPath(base + tail);
+}
+
 std::vector<ProtectedPlace> ProtectedPlaces() {
     struct Source {
         const wchar_t* name;

@@ -24,6 +24,11 @@ std::wstring ParentDir(const std::wstring& path);
 // so C:\PROGRA~1\x compares equal to C:\Program Files\x.
 std::wstring ResolveLongNames(const std::wstring& normalizedPath);
 
+// Where a normalised path really leads: its nearest existing ancestor resolved through
+// links, junctions and drive aliases (GetFinalPathNameByHandleW), with the part that does
+// not exist yet appended. Empty when nothing of it can be opened.
+std::wstring RealLocation(const std::wstring& normalizedPath);
+
 // The Windows folder, both program-files folders (and the 64-bit one), and the
 // all-users program data folder, normalised.
 std::vector<ProtectedPlace> ProtectedPlaces();
