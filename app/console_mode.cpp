@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cleanup.h"
+#include "default_root.h"
 #include "locate.h"
 #include "payload.h"
 #include "quote.h"
@@ -53,7 +54,13 @@ int RunPassthrough(int count, wchar_t** arguments) {
     if (!CreatePipe(&readEnd, &writeEnd, &sa, 4096)) return 2;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
-    std::wstring commandLine = PassthroughCommandLine(enginePath, count, arguments);
+    // An install without --root goes to the engine's default root, as the wizard proposes it.
+    std::wstring defaultRoot;
+    if (NeedsDefaultRoot(count, arguments)) {
+        defaultRoot = RunDefaultRootQuery(enginePath, DefaultRootWorkingDirectory());
+        TraceWrite("setupgui passthrough default root=%ls", defaultRoot.empty() ? L"unknown" : defaultRoot.c_str());
+    }
+    std::wstring commandLine = PassthroughCommandLine(enginePath, count, arguments, defaultRoot);
     std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
     buffer.push_back(L'\0');
 
@@ -105,10 +112,21 @@ std::wstring PassthroughMissingReport(const wchar_t* parseStatus, const wchar_t*
            L" members=" + std::to_wstring(memberCount) + L"\r\n";
 }
 
-std::wstring PassthroughCommandLine(const std::wstring& enginePath, int count, const wchar_t* const* arguments) {
+std::wstring PassthroughCommandLine(const std::wstring& enginePath, int count, const wchar_t* const* arguments,
+                                   const std::wstring& addedRoot) {
     std::wstring line = QuoteArgument(enginePath);
     for (int i = 1; i < count; ++i) line += L" " + QuoteArgument(arguments[i]);
+    if (!addedRoot.empty()) line += L" --root " + QuoteArgument(addedRoot);
     return line;
+}
+
+bool NeedsDefaultRoot(int count, const wchar_t* const* arguments) {
+    bool install = false;
+    for (int i = 1; i < count; ++i) {
+        if (std::wcscmp(arguments[i], L"--root") == 0) return false;
+        if (std::wcscmp(arguments[i], L"--install") == 0) install = true;
+    }
+    return install;
 }
 
 int RunConsoleMode(int count, wchar_t** arguments) {
