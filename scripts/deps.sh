@@ -8,6 +8,7 @@ packages=(
   googletest
   wine wine64
   xvfb xauth xdotool imagemagick fonts-noto-cjk fonts-wine
+  osslsigncode openssl python3 python3-yaml
 )
 
 missing=()
