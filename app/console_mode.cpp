@@ -8,6 +8,7 @@
 
 #include "child_process.h"
 #include "cleanup.h"
+#include "default_root.h"
 #include "exit_codes.h"
 #include "locate.h"
 #include "payload.h"
@@ -50,8 +51,14 @@ int RunPassthrough(int count, wchar_t** arguments) {
         return ToInt(WizardExit::NoEngine);
     }
 
+    // An install without --root goes to the engine's default root, as the wizard proposes it.
+    std::wstring defaultRoot;
+    if (NeedsDefaultRoot(count, arguments)) {
+        defaultRoot = RunDefaultRootQuery(enginePath, DefaultRootWorkingDirectory());
+        TraceWrite("setupgui passthrough default root=%s", defaultRoot.empty() ? "unknown" : ToUtf8(defaultRoot).c_str());
+    }
     ChildOptions options;
-    options.commandLine = PassthroughCommandLine(enginePath, count, arguments);
+    options.commandLine = PassthroughCommandLine(enginePath, count, arguments, defaultRoot);
     ChildProcess engine;
     if (!engine.Start(options)) {
         CleanupStaging();
@@ -87,10 +94,21 @@ std::wstring PassthroughMissingReport(const wchar_t* parseStatus, const wchar_t*
            L" members=" + std::to_wstring(memberCount) + L"\r\n";
 }
 
-std::wstring PassthroughCommandLine(const std::wstring& enginePath, int count, const wchar_t* const* arguments) {
+std::wstring PassthroughCommandLine(const std::wstring& enginePath, int count, const wchar_t* const* arguments,
+                                   const std::wstring& addedRoot) {
     std::wstring line = QuoteArgument(enginePath);
     for (int i = 1; i < count; ++i) line += L" " + QuoteArgument(arguments[i]);
+    if (!addedRoot.empty()) line += L" --root " + QuoteArgument(addedRoot);
     return line;
+}
+
+bool NeedsDefaultRoot(int count, const wchar_t* const* arguments) {
+    bool install = false;
+    for (int i = 1; i < count; ++i) {
+        if (std::wcscmp(arguments[i], L"--root") == 0) return false;
+        if (std::wcscmp(arguments[i], L"--install") == 0) install = true;
+    }
+    return install;
 }
 
 int RunConsoleMode(int count, wchar_t** arguments) {

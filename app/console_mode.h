@@ -12,5 +12,11 @@ std::wstring EngineCheckReport(bool found, const std::wstring& source, const wch
 std::wstring PassthroughMissingReport(const wchar_t* parseStatus, const wchar_t* stageStatus, size_t memberCount);
 
 // The engine's command line for a passthrough: quoted engine path, then every argument
-// from index 1, each quoted and preceded by one space.
-std::wstring PassthroughCommandLine(const std::wstring& enginePath, int count, const wchar_t* const* arguments);
+// from index 1, each quoted and preceded by one space; then "--root" and addedRoot
+// (quoted) when addedRoot is not empty.
+std::wstring PassthroughCommandLine(const std::wstring& enginePath, int count, const wchar_t* const* arguments,
+                                   const std::wstring& addedRoot = {});
+
+// True for an install that names no root ("--install" without "--root"): the passthrough
+// then asks the engine for its default root (--print-default-root) and adds it.
+bool NeedsDefaultRoot(int count, const wchar_t* const* arguments);

@@ -66,6 +66,28 @@ TEST(ConsoleReports, ExactForms) {
     const wchar_t* argv[] = {L"prog", L"--root", L"C:\\a b\\", L""};
     EXPECT_EQ(PassthroughCommandLine(L"C:\\x\\lirvo-setup.exe", 4, argv),
               L"\"C:\\x\\lirvo-setup.exe\" --root \"C:\\a b\\\\\" \"\"");
+    const wchar_t* install[] = {L"prog", L"--install", L"--no-thumb"};
+    EXPECT_EQ(PassthroughCommandLine(L"C:\\x\\lirvo-setup.exe", 3, install, L"C:\\Users\\me\\AI 澜眸"),
+              L"\"C:\\x\\lirvo-setup.exe\" --install --no-thumb --root \"C:\\Users\\me\\AI 澜眸\"");
+}
+
+TEST(ConsoleReports, OnlyAnInstallWithoutRootGetsTheDefaultRoot) {
+    struct Case {
+        std::vector<const wchar_t*> args;
+        bool needs;
+    } cases[] = {
+        {{L"prog", L"--install"}, true},
+        {{L"prog", L"--no-desktop", L"--install", L"--appid", L"X"}, true},
+        {{L"prog", L"--install", L"--root", L"D:\\a"}, false},
+        {{L"prog", L"--root", L"D:\\a", L"--install"}, false},
+        {{L"prog", L"--uninstall"}, false},
+        {{L"prog", L"--print-default-root"}, false},
+        {{L"prog", L"--INSTALL"}, false},
+        {{L"prog", L"--engine-check"}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NeedsDefaultRoot(static_cast<int>(c.args.size()), c.args.data()), c.needs)
+            << testsupport::Utf8(c.args[1]) << " (" << c.args.size() << " arguments)";
 }
 
 TEST(EngineCheck, SiblingEngineIsReportedAndNotStarted) {
@@ -196,6 +218,35 @@ TEST(Passthrough, EngineExitCodeAndRawBytesComeBackUnchanged) {
         const std::string raw("raw:\xff\xfe\xc3(\r\x00z\n", 12);
         EXPECT_EQ(r.output, "ARG 1 --ENGINE-CHECK\necho-engine stderr\n" + raw);
     }
+}
+
+TEST(Passthrough, AnInstallWithoutRootGoesToTheEnginesDefaultRoot) {
+    const std::wstring root = L"C:\\Users\\me\\AppData\\Local\\Programs\\AI 澜眸";
+    for (bool fromPayload : {false, true}) {
+        Wizard w;
+        if (fromPayload)
+            w.SetEchoPayload();
+        else
+            w.PutSiblingEngine();
+        const RunOptions options{.env = {{L"ECHO_ENGINE_DEFAULT_ROOT", root}, {L"ECHO_ENGINE_EXIT", L"4"}}};
+        auto r = w.Run(L"--install --no-thumb", options);
+        EXPECT_EQ(r.exitCode, 4u) << "the engine's exit code";
+        EXPECT_EQ(r.output, "ARG 1 --install\nARG 2 --no-thumb\nARG 3 --root\nARG 4 " + Utf8(root) +
+                                "\necho-engine stderr\nSETUP DEFAULT_ROOT=" + Utf8(root) + "\r\n")
+            << (fromPayload ? "payload engine" : "sibling engine");
+        EXPECT_TRUE(w.TempIsEmpty()) << "staging left behind";
+
+        // A root on the command line is passed on alone.
+        r = w.Run(L"--install --root D:\\apps", options);
+        EXPECT_EQ(r.output, "ARG 1 --install\nARG 2 --root\nARG 3 D:\\apps\necho-engine stderr\nSETUP DEFAULT_ROOT=" +
+                                Utf8(root) + "\r\n");
+    }
+    // An engine that names no default root gets the command line unchanged and says what is missing.
+    Wizard w;
+    w.PutSiblingEngine();
+    auto r = w.Run(L"--install", {.env = {{L"ECHO_ENGINE_EXIT", L"1"}}});
+    EXPECT_EQ(r.exitCode, 1u);
+    EXPECT_EQ(r.output, "ARG 1 --install\necho-engine stderr\n");
 }
 
 TEST(Passthrough, NoEngineGivesTheShortReport) {

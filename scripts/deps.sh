@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-dev
   wine wine64
   xvfb xauth xdotool imagemagick fonts-noto-cjk fonts-wine
+  osslsigncode openssl python3 python3-yaml
 )
 # Callers may name more (bench/run.sh adds nsis for its peer installer).
 packages+=("$@")

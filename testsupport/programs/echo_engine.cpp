@@ -3,6 +3,7 @@
 // error, optionally writes raw bytes, and exits with a chosen code:
 //   ECHO_ENGINE_EXIT  decimal exit code (default 0)
 //   ECHO_ENGINE_RAW   when set, also writes bytes that are not valid UTF-8
+//   ECHO_ENGINE_DEFAULT_ROOT  when set, also answers as the engine does to --print-default-root
 #include <windows.h>
 #include <shellapi.h>
 
@@ -36,6 +37,9 @@ int wmain() {
     Put(err, "echo-engine stderr\n");
     wchar_t value[32] = {};
     if (GetEnvironmentVariableW(L"ECHO_ENGINE_RAW", value, 32)) Put(out, std::string("raw:\xff\xfe\xc3(\r\x00z\n", 12));
+    wchar_t root[MAX_PATH] = {};
+    if (GetEnvironmentVariableW(L"ECHO_ENGINE_DEFAULT_ROOT", root, MAX_PATH))
+        Put(out, "SETUP DEFAULT_ROOT=" + Utf8(root) + "\r\n");
     DWORD code = 0;
     if (GetEnvironmentVariableW(L"ECHO_ENGINE_EXIT", value, 32)) code = wcstoul(value, nullptr, 10);
     return static_cast<int>(code);

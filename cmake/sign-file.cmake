@@ -1,0 +1,36 @@
+# Signs one PE file in place with osslsigncode (run by lirvo_sign_target, see Signing.cmake).
+# cmake -DTOOL=osslsigncode -DFILE=x.exe -DPKCS12=key.p12 [-DPASSWORD_FILE=f] [-DTIMESTAMP_URL=u]
+#       [-DDESCRIPTION=text] -P sign-file.cmake
+set(args sign -pkcs12 "${PKCS12}" -h sha256)
+set(password_file "${PASSWORD_FILE}")
+set(temporary_password "")
+if(NOT password_file AND DEFINED ENV{LIRVO_SIGN_PASSWORD})
+  # Handed over in a private file, not on a command line other users can read.
+  string(RANDOM LENGTH 12 suffix)
+  set(temporary_password "${FILE}.pass-${suffix}")
+  file(WRITE "${temporary_password}" "$ENV{LIRVO_SIGN_PASSWORD}")
+  file(CHMOD "${temporary_password}" PERMISSIONS OWNER_READ OWNER_WRITE)
+  set(password_file "${temporary_password}")
+endif()
+if(password_file)
+  list(APPEND args -readpass "${password_file}")
+endif()
+if(DESCRIPTION)
+  list(APPEND args -n "${DESCRIPTION}")
+endif()
+if(TIMESTAMP_URL)
+  list(APPEND args -ts "${TIMESTAMP_URL}")
+endif()
+
+set(signed "${FILE}.signed")
+file(REMOVE "${signed}")
+execute_process(COMMAND "${TOOL}" ${args} -in "${FILE}" -out "${signed}"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(temporary_password)
+  file(REMOVE "${temporary_password}")
+endif()
+if(NOT result EQUAL 0 OR NOT EXISTS "${signed}")
+  file(REMOVE "${signed}")
+  message(FATAL_ERROR "osslsigncode could not sign ${FILE} (${result}):\n${output}")
+endif()
+file(RENAME "${signed}" "${FILE}")
