@@ -16,7 +16,14 @@ bool BuildPayload(const std::vector<PayloadSource>& members, std::string& out, s
     }
     size_t position = AlignUp(kHeaderSize + kEntrySize * members.size());
     std::vector<size_t> offsets;
-    for (const auto& m : members) {
+    for (size_t i = 0; i < members.size(); ++i) {
+        const auto& m = members[i];
+        for (size_t j = 0; j < i; ++j) {
+            if (SamePayloadName(members[j].nameUtf8, m.nameUtf8)) {
+                error = "two members named alike: " + members[j].nameUtf8 + " and " + m.nameUtf8;
+                return false;
+            }
+        }
         if (!IsPayloadNameAllowed(m.nameUtf8) || m.nameUtf8.size() > kNameField ||
             m.nameUtf8.find('\0') != std::string::npos) {
             error = "member name not allowed in a payload: " + m.nameUtf8;

@@ -37,8 +37,15 @@ struct PayloadIndexEntry {
     uint64_t offset = 0;
 };
 
-// A member name is usable when it is not empty and holds no '\', '/', ':' and no "..".
+// A member name is usable when it is not empty, holds no '\', '/', ':' and no "..", and
+// is not a device name.
 bool IsPayloadNameAllowed(const std::string& nameUtf8);
+
+// CON, PRN, AUX, NUL, COM1-COM9 and LPT1-LPT9 in any case, with or without an extension.
+bool IsDeviceName(const std::string& nameUtf8);
+
+// Two member names that would be one file on a Windows disk (case is folded for A to Z).
+bool SamePayloadName(const std::string& a, const std::string& b);
 
 // Checks the header and every index entry. On "ok" fills entries and empties message;
 // otherwise leaves entries untouched and sets message to the user's text.
