@@ -11,6 +11,9 @@ std::wstring OwnDirectory();
 // Everything before the last backslash of a module path; empty when there is none.
 std::wstring DirectoryOfPath(const std::wstring& path);
 
+// True for an existing file that is neither a folder nor a device.
+bool IsRegularFile(const std::wstring& path);
+
 // On success: enginePath is the engine's full path and sourceOrMessage the source word.
 // On failure: enginePath is empty and sourceOrMessage holds the parser's or stager's text.
 bool LocateEngine(std::wstring& enginePath, std::wstring& sourceOrMessage);
