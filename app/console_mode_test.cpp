@@ -100,6 +100,82 @@ TEST(EngineCheck, SiblingEngineIsReportedAndNotStarted) {
     EXPECT_TRUE(w.TempIsEmpty());
 }
 
+// Only a file beside the wizard is an engine: a folder of that name leaves the payload
+// route open, in the check, in the passthrough and in the wizard window's probes.
+TEST(EngineCheck, AFolderNamedLikeTheEngineIsNoSibling) {
+    Wizard w;
+    ASSERT_TRUE(CreateDirectoryW((w.dir / L"lirvo-setup.exe").c_str(), nullptr));
+    auto r = w.Run(L"--engine-check");
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_TRUE(std::regex_match(r.output, std::regex("INSTALLER engine=found source=payload payload=ok staged=ok "
+                                                      "members=5 path=.*\\\\AILirvoSetup_[0-9]+\\\\lirvo-setup\\.exe\r\n")))
+        << r.output;
+    EXPECT_TRUE(w.TempIsEmpty());
+
+    auto p = w.Run(L"--print-default-root");
+    EXPECT_EQ(p.exitCode, 0u) << p.output;
+    EXPECT_TRUE(std::regex_search(p.output, std::regex("SETUP DEFAULT_ROOT=[^\r\n]*\\\\Programs\\\\AiLirvo\r\n"))) << p.output;
+    EXPECT_TRUE(w.TempIsEmpty());
+}
+
+// A temporary folder that does not exist is refused at "mkdir" and not created.
+TEST(EngineCheck, AMissingTemporaryFolderIsRefusedAndNotCreated) {
+    Wizard w;
+    const std::wstring missing = w.temp / L"nope\\deeper";
+    RunOptions options;
+    options.env = {{L"TMP", missing}, {L"TEMP", missing}};
+    auto r = testsupport::Run(Arg(w.exe) + L" --engine-check", options);
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(r.exitCode, 3u);
+    EXPECT_EQ(r.output, "INSTALLER engine=missing source=none payload=ok staged=mkdir members=5 path=none\r\n");
+    EXPECT_FALSE(testsupport::Exists(w.temp / L"nope"));
+    EXPECT_TRUE(w.TempIsEmpty());
+}
+
+// A staging folder of the wizard's own process id exists already (a killed run's, or
+// planted): the check stages into a further folder, leaves the old one alone and removes
+// its own. The process is started suspended to learn its id first.
+TEST(EngineCheck, AnExistingStagingFolderIsNeverUsed) {
+    Wizard w;
+    TempDir outDir{L"chkout"};
+    const std::wstring outPath = outDir / L"out.txt";
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    std::wstring block = testsupport::EnvironmentBlock({{L"TMP", w.temp.path()}, {L"TEMP", w.temp.path()}});
+    std::wstring line = Arg(w.exe) + L" --engine-check";
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = out;
+    si.hStdError = out;
+    PROCESS_INFORMATION pi{};
+    const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &si, &pi);
+    CloseHandle(out);
+    ASSERT_TRUE(started);
+    const std::wstring taken = w.temp / (L"AILirvoSetup_" + std::to_wstring(pi.dwProcessId));
+    const bool planted = CreateDirectoryW(taken.c_str(), nullptr) &&
+                         testsupport::WriteBytes(taken + L"\\lirvo-setup.exe", "planted");
+    ResumeThread(pi.hThread);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD code = ~0u;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    ASSERT_TRUE(planted);
+
+    std::string output;
+    ASSERT_TRUE(testsupport::ReadBytes(outPath, output));
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(output, "INSTALLER engine=found source=payload payload=ok staged=ok members=5 path=" +
+                          Utf8(taken) + "_1\\lirvo-setup.exe\r\n");
+    std::string bytes;
+    ASSERT_TRUE(testsupport::ReadBytes(taken + L"\\lirvo-setup.exe", bytes));
+    EXPECT_EQ(bytes, "planted");
+    EXPECT_FALSE(testsupport::Exists(taken + L"_1"));
+}
+
 TEST(EngineCheck, PayloadEngineIsStagedAndRemovedAgain) {
     Wizard w;
     auto r = w.Run(L"--engine-check");
@@ -258,7 +334,7 @@ TEST(Passthrough, NoEngineGivesTheShortReport) {
 
 TEST(Passthrough, AnEngineThatCannotStartGivesTwoAndNoText) {
     Wizard w;
-    ASSERT_TRUE(CreateDirectoryW((w.dir / L"lirvo-setup.exe").c_str(), nullptr));
+    ASSERT_TRUE(testsupport::WriteBytes(w.dir / L"lirvo-setup.exe", "not a program"));
     auto r = w.Run(L"--print-default-root");
     EXPECT_EQ(r.exitCode, 2u);
     EXPECT_EQ(r.output, "");

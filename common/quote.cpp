@@ -1,5 +1,7 @@
 #include "quote.h"
 
+#include "argv_split.h"
+
 std::wstring QuoteArgument(const std::wstring& argument) {
     if (argument.empty()) return L"\"\"";
     // Space and tab separate arguments when the engine splits its command line, so both
@@ -24,4 +26,11 @@ std::wstring QuoteArgument(const std::wstring& argument) {
     out.append(backslashes, L'\\');
     out += L'"';
     return out;
+}
+
+std::vector<std::wstring> SplitArguments(const std::wstring& text) {
+    // The system's rule, after a program name that cannot swallow anything of the text.
+    std::vector<std::wstring> arguments = SplitCommandLine(L"p " + text);
+    arguments.erase(arguments.begin());
+    return arguments;
 }

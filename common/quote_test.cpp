@@ -79,4 +79,40 @@ TEST(QuoteArgument, RoundTripsThroughCommandLineToArgvW) {
     }
 }
 
+TEST(SplitArguments, AgreesWithCommandLineToArgvW) {
+    const std::wstring texts[] = {
+        L"",
+        L"   ",
+        L"--appid Foo",
+        L"--appidX --root \"D:\\x --appid inner\"",
+        L"  a\tb   c ",
+        L"\"two words\" plain",
+        L"\"\"",
+        L"\"\" x",
+        L"a\\b",
+        L"a\\\\\"b\"",
+        L"a\\\\\\\"b",
+        L"\"dir\\\\\"",
+        L"\"unterminated",
+        L"mid\"dle quo\"ted",
+        L"\"say \\\"hi\\\"\"",
+        L"中文 \"带 空格\"",
+        L"trail\\",
+    };
+    for (const auto& text : texts) {
+        auto expected = Split(L"prog.exe " + text);
+        ASSERT_FALSE(expected.empty());
+        expected.erase(expected.begin());
+        EXPECT_EQ(SplitArguments(text), expected) << testing::PrintToString(text);
+    }
+}
+
+TEST(SplitArguments, UndoesQuoteArgument) {
+    const std::vector<std::wstring> arguments = {L"", L"--appid", L"Two Words", L"Tail\\", L"say \"hi\"",
+                                                 L"a\\\"b", L"tab\there", L"D:\\AI 澜眸\\"};
+    std::wstring text;
+    for (const auto& a : arguments) text += (text.empty() ? L"" : L" ") + QuoteArgument(a);
+    EXPECT_EQ(SplitArguments(text), arguments);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "file_version.h"
 #include "forwarded_args.h"
 #include "product_ids.h"
+#include "quote.h"
 
 namespace {
 
@@ -15,21 +16,19 @@ constexpr DWORD kLocationBytes = 8192;
 
 }  // namespace
 
+// The engine's options that take the next argument as their value; that value is never
+// read as an option, whatever it looks like.
+bool TakesValue(const std::wstring& argument) {
+    return argument == L"--root" || argument == L"--appid" || argument == L"--handoff";
+}
+
 std::wstring FindOptionIn(const std::wstring& text, const std::wstring& name) {
-    if (name.size() > text.size()) return {};
-    const size_t match = text.find(name);
-    if (match == std::wstring::npos) return {};
-    size_t i = match + name.size();
-    while (i < text.size() && text[i] == L' ') ++i;
-    if (i >= text.size()) return {};
-    if (text[i] == L'"') {
-        if (i + 1 >= text.size()) return {};
-        const size_t close = text.find(L'"', i + 1);
-        if (close == std::wstring::npos) return {};
-        return text.substr(i + 1, close - i - 1);
+    const std::vector<std::wstring> arguments = SplitArguments(text);
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == name) return i + 1 < arguments.size() ? arguments[i + 1] : std::wstring();
+        if (TakesValue(arguments[i])) ++i;
     }
-    const size_t end = text.find(L' ', i);
-    return text.substr(i, end == std::wstring::npos ? std::wstring::npos : end - i);
+    return {};
 }
 
 std::wstring FindForwardedOption(const std::wstring& name) { return FindOptionIn(ForwardedArgs, name); }

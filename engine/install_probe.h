@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <string>
 
-// The value given to an option in ForwardedArgs ("" when absent or without value).
+// The value given to an option in ForwardedArgs ("" when absent or without value). The
+// arguments are split as the engine gets them and matched whole, as the engine matches
+// them: the argument after the first one equal to the name, skipping the value of every
+// option of the engine that takes one (--root, --appid, --handoff).
 std::wstring FindForwardedOption(const std::wstring& name);
-// The same rule over any text.
+// The same rule over any text of quoted arguments.
 std::wstring FindOptionIn(const std::wstring& text, const std::wstring& name);
 
 // The application id: --appid from ForwardedArgs, else "AI澜眸".

@@ -20,29 +20,32 @@ struct OptionCase {
     std::wstring expected;
 };
 
-TEST(FindOptionIn, ReadsTheValueBehindTheFirstOccurrence) {
+TEST(FindOptionIn, MatchesWholeArgumentsAsTheEngineDoes) {
     const OptionCase cases[] = {
-        {L"", L"--appid", L""},                                        // name longer than the text
+        {L"", L"--appid", L""},                                        // nothing at all
         {L"--trace", L"--appid", L""},                                 // no option
         {L"--APPID Foo", L"--appid", L""},                             // case matters
         {L"--appid Foo", L"--appid", L"Foo"},                          // one-word id
         {L"--appid Foo --trace", L"--appid", L"Foo"},                  // ends at the next space
         {L"--trace --appid   Foo", L"--appid", L"Foo"},                // several spaces skipped
+        {L"--appid\tFoo", L"--appid", L"Foo"},                         // a tab separates too
         {L"--appid \"My App\" --trace", L"--appid", L"My App"},        // quoted id with a space
-        {L"--appid \"Dir\\\\\"", L"--appid", L"Dir\\\\"},              // doubled backslash kept
+        {L"--appid \"Dir\\\\\"", L"--appid", L"Dir\\"},                // quoting undone: one backslash
         {L"--appid \"\"", L"--appid", L""},                            // empty quoted value
         {L"--trace --appid", L"--appid", L""},                         // last, nothing after
         {L"--appid   ", L"--appid", L""},                              // only spaces after
-        {L"--appid=word rest", L"--appid", L"=word"},                  // equals sign is part of the value
-        {L"--appidX", L"--appid", L"X"},                               // no space needed after the name
-        {L"--appid\tFoo", L"--appid", L"\tFoo"},                       // only U+0020 is skipped
-        {L"--root \"D:\\x --appid inner\" --appid outer", L"--appid", L"inner\""},  // first occurrence wins
-        {L"--appid \"unterminated", L"--appid", L""},                  // no closing quote
-        {L"--appid \"", L"--appid", L""},                              // quote is the last character
-        {L"--appid \"a\"b\"", L"--appid", L"a"},                       // up to the next quote
-        {L"abc def", L"", L"abc"},                                     // empty name matches at 0
-        {L"  abc", L"", L"abc"},
-        {L"", L"", L""},
+        {L"--appid=word rest", L"--appid", L""},                       // not the option the engine knows
+        {L"--appidX", L"--appid", L""},                                // a longer argument is another one
+        {L"--appidX Foo", L"--appid", L""},
+        {L"x--appid Foo", L"--appid", L""},
+        {L"--root \"D:\\x --appid inner\" --appid outer", L"--appid", L"outer"},  // inside a quoted value
+        {L"--root --appid --appid real", L"--appid", L"real"},         // --root takes the next argument
+        {L"--handoff --appid --appid real", L"--appid", L"real"},
+        {L"--appid --root", L"--appid", L"--root"},                    // a value that looks like an option
+        {L"--appid first --appid second", L"--appid", L"first"},       // first occurrence
+        {L"--appid \"unterminated", L"--appid", L"unterminated"},      // quotes run to the end
+        {L"--appid \"a\"b\"", L"--appid", L"ab"},                      // quotes join pieces of one argument
+        {L"--root D:\\x", L"--root", L"D:\\x"},                        // any option by its name
     };
     for (const auto& c : cases)
         EXPECT_EQ(FindOptionIn(c.text, c.name), c.expected)
@@ -72,7 +75,9 @@ TEST_F(ForwardedArgsTest, ApplicationIdComesFromAppIdOrFallsBack) {
         {L"--appid \"\"", L"", L"AI澜眸"},
         {L"--appid Lirvo.Beta", L"Lirvo.Beta", L"Lirvo.Beta"},
         {L"--appid " + QuoteArgument(L"Two Words"), L"Two Words", L"Two Words"},
-        {L"--appid " + QuoteArgument(L"Tail\\"), L"Tail\\\\", L"Tail\\\\"},
+        {L"--appid " + QuoteArgument(L"Tail\\"), L"Tail\\", L"Tail\\"},
+        {L"--appidX Other", L"", L"AI澜眸"},
+        {L"--root " + QuoteArgument(L"D:\\a --appid Inner") + L" --appid Outer", L"Outer", L"Outer"},
     };
     for (const auto& c : cases) {
         ForwardedArgs = c.forwarded;

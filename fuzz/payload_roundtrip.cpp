@@ -36,7 +36,7 @@ bool Carryable(const std::vector<PayloadSource>& members) {
             !IsPayloadNameAllowed(name) || members[i].bytes.empty())
             return false;
         for (size_t j = 0; j < i; ++j)
-            if (PayloadNamesCollide(members[j].nameUtf8, name)) return false;
+            if (SamePayloadName(members[j].nameUtf8, name)) return false;
     }
     return true;
 }

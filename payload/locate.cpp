@@ -1,7 +1,6 @@
 #include "locate.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 
 #include <vector>
 
@@ -14,13 +13,21 @@ namespace st = payload_status;
 
 std::wstring OwnDirectory() { return FolderOfPath(ModulePath()); }
 
+bool IsRegularFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
 bool LocateEngine(std::wstring& enginePath, std::wstring& sourceOrMessage) {
     // Without a known folder of our own there is no sibling to look at; a bare
     // "\lirvo-setup.exe" would name whatever lies at the root of the current drive.
     const std::wstring own = OwnDirectory();
     if (!own.empty()) {
         const std::wstring candidate = own + L"\\" + kEngineFileName;
-        if (PathFileExistsW(candidate.c_str())) {
+        // Only a file counts: a folder of that name would win over a sound payload and
+        // then fail to start.
+        if (IsRegularFile(candidate)) {
             enginePath = candidate;
             sourceOrMessage = L"sibling";
             return true;

@@ -9,6 +9,9 @@ constexpr const wchar_t* kEngineFileName = L"lirvo-setup.exe";
 std::wstring OwnDirectory();
 
 
+// True for an existing file that is neither a folder nor a device.
+bool IsRegularFile(const std::wstring& path);
+
 // On success: enginePath is the engine's full path and sourceOrMessage the source word.
 // On failure: enginePath is empty and sourceOrMessage holds the parser's or stager's text.
 bool LocateEngine(std::wstring& enginePath, std::wstring& sourceOrMessage);

@@ -19,8 +19,8 @@ bool BuildPayload(const std::vector<PayloadSource>& members, std::string& out, s
     for (size_t i = 0; i < members.size(); ++i) {
         const auto& m = members[i];
         for (size_t j = 0; j < i; ++j) {
-            if (PayloadNamesCollide(members[j].nameUtf8, m.nameUtf8)) {
-                error = "two members would be the same file: " + members[j].nameUtf8 + " and " + m.nameUtf8;
+            if (SamePayloadName(members[j].nameUtf8, m.nameUtf8)) {
+                error = "two members named alike: " + members[j].nameUtf8 + " and " + m.nameUtf8;
                 return false;
             }
         }

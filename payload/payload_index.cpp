@@ -7,18 +7,42 @@
 using namespace payload_format;
 namespace st = payload_status;
 
+namespace {
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string AsciiUpper(std::string text) {
+    for (char& c : text) c = AsciiUpper(c);
+    return text;
+}
+
+}  // namespace
+
+bool IsDeviceName(const std::string& name) {
+    // Windows opens the device whatever extension follows the base name, and it ignores
+    // spaces at the end of the base name ("NUL .txt" is NUL too).
+    std::string base = AsciiUpper(name.substr(0, name.find('.')));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    for (const char* device : {"CON", "PRN", "AUX", "NUL"})
+        if (base == device) return true;
+    if (base.size() < 4) return false;
+    const std::string stem = base.substr(0, 3);
+    if (stem != "COM" && stem != "LPT") return false;
+    const std::string digit = base.substr(3);
+    if (digit.size() == 1) return digit[0] >= '1' && digit[0] <= '9';
+    // Superscript one, two and three (UTF-8) name the same ports.
+    return digit == "\xC2\xB9" || digit == "\xC2\xB2" || digit == "\xC2\xB3";
+}
+
+bool SamePayloadName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && AsciiUpper(a) == AsciiUpper(b);
+}
+
 bool IsPayloadNameAllowed(const std::string& name) {
     if (name.empty()) return false;
     if (name.find_first_of("\\/:") != std::string::npos) return false;
-    return name.find("..") == std::string::npos;
-}
-
-bool PayloadNamesCollide(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    for (size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
-    return true;
+    if (name.find("..") != std::string::npos) return false;
+    return !IsDeviceName(name);
 }
 
 const wchar_t* ValidatePayload(const unsigned char* data, size_t size, std::vector<PayloadIndexEntry>& entries,
@@ -58,11 +82,16 @@ const wchar_t* ValidatePayload(const unsigned char* data, size_t size, std::vect
         e.size = ReadU32(entry + kSizeAt);
         e.crc32 = ReadU32(entry + kCrcAt);
         e.offset = ReadU64(entry + kOffsetAt);
-        bool collides = false;
-        for (const auto& earlier : parsed) collides = collides || PayloadNamesCollide(earlier.nameUtf8, e.nameUtf8);
-        if (!IsPayloadNameAllowed(e.nameUtf8) || collides) {
+        if (!IsPayloadNameAllowed(e.nameUtf8)) {
             message = L"载荷第 " + number + L" 条的文件名不合法";
             return st::kBadName;
+        }
+        // A second member of the same name would overwrite the first after its check.
+        for (size_t j = 0; j < parsed.size(); ++j) {
+            if (SamePayloadName(parsed[j].nameUtf8, e.nameUtf8)) {
+                message = L"载荷第 " + number + L" 条的文件名和第 " + std::to_wstring(j + 1) + L" 条重复";
+                return st::kBadName;
+            }
         }
         if (e.size == 0 || e.offset > size || e.offset + e.size > size) {
             message = L"载荷第 " + number + L" 条的长度或偏移越界（包被截断了）";

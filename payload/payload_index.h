@@ -37,14 +37,17 @@ struct PayloadIndexEntry {
     uint64_t offset = 0;
 };
 
-// A member name is usable when it is not empty and holds no '\', '/', ':' and no "..".
+// A member name is usable when it is not empty, holds no '\', '/', ':' and no "..", and
+// is not a device name.
 bool IsPayloadNameAllowed(const std::string& nameUtf8);
 
-// Two members may not share a name as the file system sees it: equal once ASCII letters
-// are folded to one case ("Lirvo.exe" and "LIRVO.EXE" land in the same file).
-bool PayloadNamesCollide(const std::string& a, const std::string& b);
+// CON, PRN, AUX, NUL, COM1-COM9 and LPT1-LPT9 in any case, with or without an extension.
+bool IsDeviceName(const std::string& nameUtf8);
 
-// Checks the header and every index entry (a name that collides with an earlier one is "bad_name"). On "ok" fills entries and empties message;
+// Two member names that would be one file on a Windows disk (case is folded for A to Z).
+bool SamePayloadName(const std::string& a, const std::string& b);
+
+// Checks the header and every index entry. On "ok" fills entries and empties message;
 // otherwise leaves entries untouched and sets message to the user's text.
 const wchar_t* ValidatePayload(const unsigned char* data, size_t size, std::vector<PayloadIndexEntry>& entries,
                                std::wstring& message);

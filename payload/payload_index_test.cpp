@@ -69,7 +69,7 @@ TEST(BuildPayload, RefusesWhatTheParserWouldReject) {
     EXPECT_TRUE(BuildPayload({{std::string(64, 'n'), "x"}}, out, error)) << error;
 }
 
-TEST(PayloadNamesCollide, EqualIgnoringAsciiCaseOnly) {
+TEST(SamePayloadName, EqualIgnoringAsciiCaseOnly) {
     struct Pair {
         const char* a;
         const char* b;
@@ -82,8 +82,8 @@ TEST(PayloadNamesCollide, EqualIgnoringAsciiCaseOnly) {
         {"[", "{", false},                      {"使用说明.txt", "使用说明.html", false},
     };
     for (const auto& p : pairs) {
-        EXPECT_EQ(PayloadNamesCollide(p.a, p.b), p.collide) << p.a << " / " << p.b;
-        EXPECT_EQ(PayloadNamesCollide(p.b, p.a), p.collide) << p.b << " / " << p.a;
+        EXPECT_EQ(SamePayloadName(p.a, p.b), p.collide) << p.a << " / " << p.b;
+        EXPECT_EQ(SamePayloadName(p.b, p.a), p.collide) << p.b << " / " << p.a;
         std::string out, error;
         EXPECT_EQ(BuildPayload({{p.a, "x"}, {p.b, "y"}}, out, error), !p.collide) << p.a << " / " << p.b;
         if (p.collide) {
@@ -205,6 +205,77 @@ TEST(ValidatePayload, AcceptsWhatItDoesNotCheck) {
     std::wstring message;
     Validate(p, entries, message);
     EXPECT_EQ(entries[1].nameUtf8, std::string(64, 'n'));
+}
+
+// Names that would open a device or land on an earlier member's file, and their near
+// misses that are ordinary file names.
+struct NameCase {
+    std::string name;
+    bool allowed;
+};
+
+const NameCase kNameCases[] = {
+    {"CON", false},          {"con", false},          {"Con.txt", false},     {"PRN", false},
+    {"aux.dll", false},      {"NUL", false},          {"nul.tar.gz", false},  {"NUL .txt", false},
+    {"CON ", false},         {"COM1", false},         {"com9.exe", false},    {"LPT1", false},
+    {"lpt5.log", false},     {"LpT9", false},         {"COM\xC2\xB9", false}, {"lpt\xC2\xB3.txt", false},
+    {"COM0", true},          {"LPT0", true},          {"COM10", true},        {"COM", true},
+    {"CONSOLE", true},       {"NULL.txt", true},      {"auxiliary", true},    {"xCON", true},
+    {"my.con", true},        {"PRN_", true},          {"COMA", true},         {"lirvo.exe", true},
+    {"使用说明.txt", true},  {"LPT\xC2\xB4", true},
+};
+
+TEST(PayloadNames, DeviceNamesAreRefusedByTheParserAndThePacker) {
+    for (const auto& c : kNameCases) {
+        EXPECT_EQ(IsPayloadNameAllowed(c.name), c.allowed) << c.name;
+
+        std::string out, error;
+        EXPECT_EQ(BuildPayload({{"lirvo.exe", "v"}, {c.name == "lirvo.exe" ? "x.txt" : c.name, "d"}}, out, error),
+                  c.allowed)
+            << c.name << ": " << error;
+
+        std::string p = Build(FiveMembers());
+        SetName(p, 3, c.name == "lirvo.exe" ? "x.txt" : c.name);
+        std::vector<PayloadIndexEntry> entries;
+        std::wstring message;
+        EXPECT_STREQ(Validate(p, entries, message), c.allowed ? L"ok" : L"bad_name") << c.name;
+        if (!c.allowed) {
+            EXPECT_EQ(message, L"载荷第 4 条的文件名不合法") << c.name;
+        }
+    }
+}
+
+TEST(PayloadNames, TwoMembersOfOneNameAreRefusedByTheParserAndThePacker) {
+    struct Case {
+        std::string first, second;
+        bool alike;
+    };
+    const Case cases[] = {
+        {"lirvo.exe", "lirvo.exe", true},  {"lirvo.exe", "LIRVO.EXE", true}, {"Lirvo-Setup.exe", "lirvo-SETUP.exe", true},
+        {"使用说明.txt", "使用说明.TXT", true}, {"lirvo.exe", "lirvo.ex", false}, {"lirvo.exe", "lirvo.exe2", false},
+        {"使用说明.txt", "使用说明.html", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SamePayloadName(c.first, c.second), c.alike) << c.first << " / " << c.second;
+
+        std::string out, error;
+        EXPECT_EQ(BuildPayload({{c.first, "a"}, {"other", "b"}, {c.second, "c"}}, out, error), !c.alike)
+            << c.first << " / " << c.second;
+        if (c.alike) {
+            EXPECT_EQ(error, "two members named alike: " + c.first + " and " + c.second);
+        }
+
+        // The parser sees them in a payload the packer would not write: entries 1 and 4.
+        std::string p = Build({{"m1", "1"}, {"m2", "2"}, {"m3", "3"}, {"m4", "4"}, {"m5", "5"}});
+        SetName(p, 0, c.first);
+        SetName(p, 3, c.second);
+        std::vector<PayloadIndexEntry> entries;
+        std::wstring message;
+        EXPECT_STREQ(Validate(p, entries, message), c.alike ? L"bad_name" : L"ok") << c.first << " / " << c.second;
+        if (c.alike) {
+            EXPECT_EQ(message, L"载荷第 4 条的文件名和第 1 条重复");
+        }
+    }
 }
 
 TEST(ValidatePayload, CountLimits) {

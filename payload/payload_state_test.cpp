@@ -210,13 +210,62 @@ TEST_F(PayloadStateTest, SameDirectoryWhetherTheTempPathEndsInABackslashOrNot) {
     EXPECT_EQ(PayloadState.stagedDir, ExpectedDir());
 }
 
-TEST_F(PayloadStateTest, RefusesAStagingDirectoryLeftOver) {
+// A folder left by a killed run with the same process id (or planted there) is never
+// used: staging goes on in a further name and traces the one it found taken.
+TEST_F(PayloadStateTest, NeverReusesAStagingFolderThatExists) {
     Load(kSmall);
     ASSERT_TRUE(CreateDirectoryW(ExpectedDir().c_str(), nullptr));
+    ASSERT_TRUE(testsupport::WriteBytes(ExpectedDir() + L"\\lirvo-setup.exe", "planted"));
+    ASSERT_TRUE(CreateDirectoryW((ExpectedDir() + L"_1").c_str(), nullptr));
+    std::wstring message;
+    EXPECT_STREQ(StagePayload(message), L"ok");
+    EXPECT_EQ(PayloadState.stagedDir, ExpectedDir() + L"_2");
+    std::string planted;
+    ASSERT_TRUE(testsupport::ReadBytes(ExpectedDir() + L"\\lirvo-setup.exe", planted));
+    EXPECT_EQ(planted, "planted");
+    EXPECT_TRUE(testsupport::IsEmptyDir(ExpectedDir() + L"_1"));
+    auto lines = TraceMessages();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "setupgui stage_dir_taken " + testsupport::Utf8(ExpectedDir()));
+    EXPECT_EQ(lines[1], "setupgui stage_dir_taken " + testsupport::Utf8(ExpectedDir() + L"_1"));
+    CleanupStaging();
+    EXPECT_FALSE(testsupport::Exists(ExpectedDir() + L"_2"));
+    EXPECT_TRUE(testsupport::Exists(ExpectedDir() + L"\\lirvo-setup.exe"));
+    testsupport::RemoveTree(ExpectedDir());
+    testsupport::RemoveTree(ExpectedDir() + L"_1");
+}
+
+TEST_F(PayloadStateTest, GivesUpAtMkdirWhenEveryNameIsTaken) {
+    Load(kSmall);
+    for (unsigned i = 0; i < 100; ++i)
+        ASSERT_TRUE(CreateDirectoryW(StagingDirectoryFor(temp_.path(), GetCurrentProcessId(), i).c_str(), nullptr));
     std::wstring message;
     EXPECT_STREQ(StagePayload(message), L"mkdir");
-    EXPECT_EQ(message, L"临时目录建不出来：" + ExpectedDir());
+    EXPECT_EQ(message, L"临时目录建不出来：" + ExpectedDir() + L"_99");
     EXPECT_TRUE(PayloadState.stagedDir.empty());
+    EXPECT_EQ(TraceMessages().size(), 100u);
+    for (unsigned i = 0; i < 100; ++i)
+        EXPECT_TRUE(testsupport::IsEmptyDir(StagingDirectoryFor(temp_.path(), GetCurrentProcessId(), i)));
+}
+
+// A temporary folder that does not exist is refused; nothing is created on the way.
+TEST_F(PayloadStateTest, RefusesATemporaryFolderThatDoesNotExist) {
+    Load(kSmall);
+    const std::wstring missing = temp_.path() + L"\\nope\\deeper";
+    SetEnvironmentVariableW(L"TMP", missing.c_str());
+    SetEnvironmentVariableW(L"TEMP", missing.c_str());
+    std::wstring message;
+    EXPECT_STREQ(StagePayload(message), L"mkdir");
+    EXPECT_EQ(message, L"临时目录建不出来：" + missing + L"\\AILirvoSetup_" + std::to_wstring(GetCurrentProcessId()));
+    EXPECT_TRUE(PayloadState.stagedDir.empty());
+    EXPECT_FALSE(testsupport::Exists(temp_.path() + L"\\nope"));
+    EXPECT_TRUE(testsupport::IsEmptyDir(temp_.path()));
+}
+
+TEST(StagingDirectoryFor, FurtherAttemptsAddTheirNumber) {
+    EXPECT_EQ(StagingDirectoryFor(L"C:\\Temp\\", 4242, 0), L"C:\\Temp\\AILirvoSetup_4242");
+    EXPECT_EQ(StagingDirectoryFor(L"C:\\Temp", 4242, 1), L"C:\\Temp\\AILirvoSetup_4242_1");
+    EXPECT_EQ(StagingDirectoryFor(L"C:\\Temp\\", 4242, 99), L"C:\\Temp\\AILirvoSetup_4242_99");
 }
 
 TEST_F(PayloadStateTest, NothingToStageWithoutAParse) {
@@ -245,9 +294,12 @@ TEST_F(PayloadStateTest, ABadChecksumStopsStagingAndLeavesEarlierFiles) {
     EXPECT_TRUE(testsupport::Exists(ExpectedDir() + L"\\lirvo-setup.exe"));
     EXPECT_FALSE(testsupport::Exists(ExpectedDir() + L"\\使用说明.txt"));
     EXPECT_EQ(TraceMessages(), std::vector<std::string>{"setupgui payload staged lirvo.exe size=12"});
-    // The folder is left behind, so the next try in this process fails early.
-    EXPECT_STREQ(StagePayload(message), L"mkdir");
+    // The folder is left behind; the next try in this process never writes into it.
+    EXPECT_STREQ(StagePayload(message), L"crc");
+    EXPECT_TRUE(testsupport::Exists(ExpectedDir() + L"_1\\lirvo-setup.exe"));
+    EXPECT_FALSE(testsupport::Exists(ExpectedDir() + L"\\使用说明.txt"));
     testsupport::RemoveTree(ExpectedDir());
+    testsupport::RemoveTree(ExpectedDir() + L"_1");
 }
 
 TEST_F(PayloadStateTest, CleanupRemovesMembersAndTheFolderOnce) {
@@ -318,12 +370,14 @@ TEST_F(PayloadStateTest, LocatorTakesTheEngineFromTheStagedPayload) {
 
 TEST_F(PayloadStateTest, LocatorReportsAStagingFailureEveryTime) {
     Load(kSmall);
-    ASSERT_TRUE(CreateDirectoryW(ExpectedDir().c_str(), nullptr));
+    const std::wstring missing = temp_.path() + L"\\gone";
+    SetEnvironmentVariableW(L"TMP", missing.c_str());
+    SetEnvironmentVariableW(L"TEMP", missing.c_str());
     std::wstring path, text;
     EXPECT_FALSE(LocateEngine(path, text));
     EXPECT_FALSE(LocateEngine(path, text));
     EXPECT_STREQ(PayloadState.stageStatus, L"mkdir");
-    EXPECT_EQ(text, L"临时目录建不出来：" + ExpectedDir());
+    EXPECT_EQ(text, L"临时目录建不出来：" + missing + L"\\AILirvoSetup_" + std::to_wstring(GetCurrentProcessId()));
     auto lines = TraceMessages();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], "setupgui stage_fail " + testsupport::Utf8(text) + " code=mkdir");

@@ -1,7 +1,6 @@
 #include "stage.h"
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <cwchar>
 #include <memory>
@@ -19,6 +18,8 @@ namespace {
 // read-back goes through one small buffer, whatever the member's size.
 constexpr DWORD kWritePiece = 8u << 20;
 constexpr DWORD kReadPiece = 65536;
+// Names tried for the staging folder: AILirvoSetup_<pid>, then _1 to _99 behind it.
+constexpr unsigned kStagingNameTries = 100;
 
 class FileHandle {
 public:
@@ -65,10 +66,24 @@ bool ReadMemberCrc(HANDLE file, uint32_t size, uint32_t& crc) {
 
 }  // namespace
 
-std::wstring StagingDirectoryFor(const std::wstring& tempPath, unsigned long processId) {
+std::wstring StagingDirectoryFor(const std::wstring& tempPath, unsigned long processId, unsigned attempt) {
     std::wstring dir = tempPath;
     if (!dir.empty() && dir.back() == L'\\') dir.pop_back();
-    return dir + L"\\AILirvoSetup_" + std::to_wstring(processId);
+    dir += L"\\AILirvoSetup_" + std::to_wstring(processId);
+    if (attempt > 0) dir += L"_" + std::to_wstring(attempt);
+    return dir;
+}
+
+bool CreateStagingDirectory(const std::wstring& tempPath, unsigned long processId, std::wstring& dir) {
+    for (unsigned attempt = 0; attempt < kStagingNameTries; ++attempt) {
+        dir = StagingDirectoryFor(tempPath, processId, attempt);
+        // Only a folder made here and now is used: one that exists already may be a
+        // leftover of a killed run with the same process id, or planted.
+        if (CreateDirectoryW(dir.c_str(), nullptr)) return true;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+        TraceWrite("setupgui stage_dir_taken %s", ToUtf8(dir).c_str());
+    }
+    return false;
 }
 
 std::wstring CrcMismatchText(unsigned long computed, unsigned long expected) {
@@ -106,8 +121,10 @@ const wchar_t* StagePayload(std::wstring& message) {
         message = L"拿不到临时目录（GetTempPath 失败）";
         return st::kNoTempPath;
     }
-    const std::wstring dir = StagingDirectoryFor(std::wstring(temp.data(), tempLength), GetCurrentProcessId());
-    if (SHCreateDirectoryExW(nullptr, dir.c_str(), nullptr) != ERROR_SUCCESS) {
+    // The temporary folder itself must exist: creating it (and its parents) here would
+    // leave folders behind that nobody removes.
+    std::wstring dir;
+    if (!CreateStagingDirectory(std::wstring(temp.data(), tempLength), GetCurrentProcessId(), dir)) {
         message = L"临时目录建不出来：" + dir;
         return st::kMkdir;
     }

@@ -5,8 +5,14 @@
 #include <string>
 
 // The staging folder for a temporary directory and a process id: the temp path without
-// its trailing backslash, then "\AILirvoSetup_" and the id.
-std::wstring StagingDirectoryFor(const std::wstring& tempPath, unsigned long processId);
+// its trailing backslash, then "\AILirvoSetup_" and the id; a later attempt adds "_" and
+// the attempt's number.
+std::wstring StagingDirectoryFor(const std::wstring& tempPath, unsigned long processId, unsigned attempt = 0);
+
+// Creates a staging folder that did not exist before, in an existing temporary folder
+// (never its parents): the first free name of AILirvoSetup_<pid>, AILirvoSetup_<pid>_1, ...
+// Each name found taken is traced. dir holds the last name tried.
+bool CreateStagingDirectory(const std::wstring& tempPath, unsigned long processId, std::wstring& dir);
 
 // "（算出 XXXXXXXX，应有 XXXXXXXX）"
 std::wstring CrcMismatchText(unsigned long computed, unsigned long expected);

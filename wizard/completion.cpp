@@ -43,13 +43,20 @@ void OnInstallFinished(WizardState& state, unsigned long exitCode) {
     }
 }
 
+std::wstring LaunchPath(const WizardState& state) {
+    return state.installedRoot.empty() ? std::wstring() : state.installedRoot + L"\\lirvo.exe";
+}
+
 void LaunchInstalled(WizardState& state) {
-    const std::wstring path = ReadControlText(state.hwndRoot) + L"\\lirvo.exe";
-    if (PathFileExistsW(path.c_str())) {
+    const std::wstring path = LaunchPath(state);
+    if (!path.empty() && PathFileExistsW(path.c_str())) {
         ShellExecuteW(state.hwnd, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
         return;
     }
-    AppendLogLine(L"启动不了：" + path + L" 不在（先点安装）。");
+    const std::wstring text = path.empty() ? L"启动不了：还没有装过（先点安装）。"
+                                           : L"启动不了：" + path + L" 不在（先点安装）。";
+    AppendLogLine(text);
+    SetStatusText(text);
 }
 
 void BrowseForRoot(WizardState& state) {

@@ -5,6 +5,9 @@
 #include "wizard_state.h"
 
 void OnInstallFinished(WizardState& state, unsigned long exitCode);
+// The viewer in the root the last installation was started for ("" before any).
+std::wstring LaunchPath(const WizardState& state);
+// Starts that viewer; without one, says so in the log and on the status line.
 void LaunchInstalled(WizardState& state);
 void BrowseForRoot(WizardState& state);
 

@@ -39,6 +39,9 @@ void StartInstall(WizardState& state) {
     state.page = 3;
     SetRunning(true);
 
+    // The engine installs into the resolved root; launching later looks there, whatever
+    // the box says by then.
+    state.installedRoot = ResolveInstallRoot(ReadControlText(state.hwndRoot));
     auto* job = new InstallJob{enginePath, BuildInstallArguments(state), state.hwnd};
     HANDLE thread = CreateThread(nullptr, 0, InstallWorker, job, 0, nullptr);
     if (thread) {

@@ -73,7 +73,22 @@ void ShowPage(WizardState& state) {
         ShowAndEnable(state.hwndNext, true, enabled);
     }
     ShowAndEnable(state.hwndCancel, state.page != 4, true);
+    // A pressed button that is now hidden or disabled takes the focus with it; the
+    // keyboard must still reach the window (Escape above all).
+    SetFocus(FocusTarget(state));
     InvalidateRect(state.hwnd, nullptr, TRUE);
+}
+
+HWND FocusTarget(const WizardState& state) {
+    // The control's own flag: while the window itself is still hidden (at creation) its
+    // children count as hidden for IsWindowVisible.
+    auto usable = [](HWND control) {
+        return control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) && IsWindowEnabled(control);
+    };
+    const HWND candidates[] = {state.page == 1 ? state.hwndRoot : nullptr, state.hwndNext, state.hwndCancel};
+    for (HWND control : candidates)
+        if (usable(control)) return control;
+    return state.hwnd;
 }
 
 void OnNext(WizardState& state) {

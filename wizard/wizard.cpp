@@ -25,6 +25,10 @@ void CloseAsked(HWND window, WizardState* state) {
 
 }  // namespace
 
+bool IsEscape(const MSG& msg) {
+    return (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && msg.wParam == VK_ESCAPE;
+}
+
 LRESULT CALLBACK WizardWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     WizardState* state = StateOf(window);
     switch (message) {
@@ -52,6 +56,13 @@ LRESULT CALLBACK WizardWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
     case WM_CLOSE:
         CloseAsked(window, state);
+        return 0;
+    case WM_SETFOCUS:
+        // Activation gives the focus to the window itself; pass it on to the page.
+        if (state) {
+            HWND target = FocusTarget(*state);
+            if (target != window) SetFocus(target);
+        }
         return 0;
     case WM_COMMAND:
         if (!state) return 0;
@@ -113,8 +124,9 @@ int RunWizard(HINSTANCE instance) {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         // Escape means "close the wizard", the same as the close box: it asks first while
-        // an installation runs, whichever control has the focus.
-        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && IsWindow(window)) {
+        // an installation runs, whichever control has the focus. With no focus at all the
+        // key comes as WM_SYSKEYDOWN to the active window.
+        if (IsEscape(msg) && IsWindow(window) && (msg.hwnd == window || IsChild(window, msg.hwnd))) {
             PostMessageW(window, WM_CLOSE, 0, 0);
             continue;
         }

@@ -7,6 +7,10 @@ constexpr int kWizardClientWidth = 640;
 constexpr int kWizardClientHeight = 470;
 constexpr int kAppIconId = 101;
 
+// Escape pressed, in either form: WM_KEYDOWN while a window has the focus, WM_SYSKEYDOWN
+// while none has.
+bool IsEscape(const MSG& msg);
+
 // Runs the window until it is closed; 1 when it cannot be created, else 0.
 int RunWizard(HINSTANCE instance);
 LRESULT CALLBACK WizardWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

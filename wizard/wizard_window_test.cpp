@@ -36,6 +36,44 @@ BOOL CALLBACK FindTop(HWND window, LPARAM param) {
     return TRUE;
 }
 
+// The window that has the keyboard focus in the wizard's thread (nullptr: none).
+HWND FocusOf(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+// A shown window of the stand-in viewer whose process runs from exactly this file.
+HWND FindViewerFrom(const std::wstring& exe) {
+    struct Search {
+        std::wstring exe;
+        HWND found = nullptr;
+    } search{exe};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            wchar_t cls[64] = {};
+            GetClassNameW(window, cls, 64);
+            if (std::wstring(cls) != L"LirvoStandInViewer") return TRUE;
+            DWORD pid = 0;
+            GetWindowThreadProcessId(window, &pid);
+            HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+            if (!process) return TRUE;
+            wchar_t path[MAX_PATH * 2] = {};
+            DWORD size = MAX_PATH * 2;
+            const bool named = QueryFullProcessImageNameW(process, 0, path, &size);
+            CloseHandle(process);
+            if (named && lstrcmpiW(path, s->exe.c_str()) == 0) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 bool WaitFor(const std::function<bool()>& condition, int seconds = 60) {
     for (int i = 0; i < seconds * 20; ++i) {
         if (condition()) return true;
@@ -193,6 +231,7 @@ TEST(WizardFlow, InstallsFromTheOneFileInstaller) {
     EXPECT_EQ(w.Progress(), 100);
     EXPECT_EQ(w.Text(kNext), L"完成");
     EXPECT_FALSE(w.Visible(kCancel));
+    EXPECT_EQ(FocusOf(w.window), w.Item(kNext));
     EXPECT_TRUE(w.Enabled(kLaunch));
     const std::wstring log = w.Text(kLog);
     EXPECT_NE(log.find(L"\r\n安装完成：" + root), std::wstring::npos) << testsupport::Utf8(log);
@@ -201,6 +240,23 @@ TEST(WizardFlow, InstallsFromTheOneFileInstaller) {
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key.key.c_str(), 0, KEY_READ, &entry), ERROR_SUCCESS)
         << "--appid from the wizard's command line names the entry";
     RegCloseKey(entry);
+
+    // Launch starts the viewer from the root installed to, even after the box was edited.
+    w.SetText(kRoot, target.path());
+    w.Click(kLaunch);
+    HWND viewer = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (viewer = FindViewerFrom(root + L"\\lirvo.exe")) != nullptr; }, 30))
+        << testsupport::Utf8(w.Text(kLog));
+    if (viewer) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(viewer, &pid);
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+        if (process) {
+            TerminateProcess(process, 0);
+            WaitForSingleObject(process, 10000);
+            CloseHandle(process);
+        }
+    }
 
     // Finish ends the program; the unpacked engine goes with it.
     w.Click(kNext);
@@ -227,6 +283,7 @@ TEST(WizardFlow, AProtectedFolderIsExplainedAndTheInstallingPageStays) {
     EXPECT_FALSE(w.Visible(kBack));
     EXPECT_EQ(w.Progress(), 0);
     EXPECT_TRUE(w.Enabled(kRoot)) << "options are enabled again once the engine has finished";
+    EXPECT_EQ(FocusOf(w.window), w.Item(kCancel)) << "the disabled next button leaves the focus to cancel";
     w.Click(kCancel);
     EXPECT_EQ(w.WaitExit(), 0u);
 }
@@ -279,6 +336,25 @@ TEST(WizardFlow, EveryPageControlShowsWithTheTestSwitch) {
     EXPECT_TRUE(w.Visible(kBack));
     EXPECT_FALSE(w.Enabled(kBack));
     w.Click(kCancel);
+    EXPECT_EQ(w.WaitExit(), 0u);
+}
+
+// After every page change the focus is on a control of the page; Escape closes in both
+// forms it comes in (WM_SYSKEYDOWN when no window has the focus).
+TEST(WizardFlow, TheFocusFollowsThePageAndEscapeWorksWithoutFocus) {
+    Wizard w(L"", {});
+    ASSERT_NE(w.window, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return FocusOf(w.window) == w.Item(kNext); }, 10)) << FocusOf(w.window);
+    w.Click(kNext);
+    EXPECT_EQ(FocusOf(w.window), w.Item(kRoot));
+    w.Click(kNext);
+    EXPECT_EQ(w.Text(kTitle), L"准备安装");
+    EXPECT_EQ(FocusOf(w.window), w.Item(kNext));
+    w.Click(kBack);
+    EXPECT_EQ(FocusOf(w.window), w.Item(kRoot));
+    w.Click(kBack);
+    EXPECT_EQ(FocusOf(w.window), w.Item(kNext));
+    PostMessageW(w.window, WM_SYSKEYDOWN, VK_ESCAPE, 0x20010000);
     EXPECT_EQ(w.WaitExit(), 0u);
 }
 
