@@ -2,6 +2,7 @@
 #pragma once
 #include "fuzz_check.h"
 #include "manifest.h"
+#include "setup_args.h"
 
 inline bool SameManifest(const lirvosetup::Manifest& a, const lirvosetup::Manifest& b) {
     if (a.appId != b.appId || a.files != b.files || a.shortcuts != b.shortcuts || a.thumbs.size() != b.thumbs.size())
@@ -14,7 +15,7 @@ inline bool SameManifest(const lirvosetup::Manifest& a, const lirvosetup::Manife
 
 // An uninstall trusts these: one id, only plain names inside the folder, real extensions.
 inline void CheckAcceptedManifest(const lirvosetup::Manifest& m) {
-    FUZZ_CHECK(!m.appId.empty());
+    FUZZ_CHECK(lirvosetup::IsValidAppId(m.appId));  // the same rule as --appid
     for (const auto& f : m.files) {
         FUZZ_CHECK(lirvosetup::IsPlainFileName(f));
         FUZZ_CHECK(!f.empty() && f != L"." && f != L".." && f.find_first_of(L"\\/:") == std::wstring::npos);

@@ -8,6 +8,7 @@
 
 #include "manifest.h"
 #include "manifest_check.h"
+#include "setup_args.h"
 #include "utf8.h"
 
 using namespace lirvosetup;
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     Manifest m;
     m.appId = Field(input);
-    if (m.appId.empty()) m.appId = L"AI澜眸";
+    // Only an id that --appid accepts is ever recorded.
+    if (!IsValidAppId(m.appId)) m.appId = L"AI澜眸";
     for (size_t n = input.ConsumeIntegralInRange<size_t>(0, 8); n > 0; --n) {
         std::wstring name = Field(input);
         if (IsPlainFileName(name)) m.files.push_back(name);
