@@ -1,19 +1,42 @@
 #include "install_worker.h"
 
 #include <cwchar>
-#include <memory>
+#include <vector>
 
-#include "default_root.h"
+#include "cancel_event.h"
+#include "child_process.h"
+#include "exit_codes.h"
 #include "quote.h"
+#include "trace.h"
 
 namespace {
 
-constexpr UINT kMsgEngineLine = WM_APP + 1;
-constexpr UINT kMsgEngineFinished = WM_APP + 2;
-
-void PostExitCode(HWND window, DWORD code) { PostMessageW(window, kMsgEngineFinished, static_cast<WPARAM>(code), 0); }
+struct EnvironmentStrings {
+    wchar_t* block = GetEnvironmentStringsW();
+    ~EnvironmentStrings() {
+        if (block) FreeEnvironmentStringsW(block);
+    }
+};
 
 }  // namespace
+
+InstallRun::InstallRun() : cancel_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+void InstallRun::SetProcess(HANDLE process) {
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        return;
+    std::lock_guard<std::mutex> guard(lock_);
+    process_.reset(copy);
+}
+
+bool InstallRun::TerminateEngine(unsigned int code) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!process_ || WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0) return false;
+    if (!TerminateProcess(process_.get(), code)) return false;
+    WaitForSingleObject(process_.get(), 5000);
+    return true;
+}
 
 std::wstring StartFailureLine(unsigned long error) {
     wchar_t line[160];
@@ -21,63 +44,72 @@ std::wstring StartFailureLine(unsigned long error) {
     return line;
 }
 
-void PostEngineLine(HWND window, const std::wstring& line) {
-    wchar_t* copy = new wchar_t[line.size() + 1];
-    wmemcpy(copy, line.c_str(), line.size() + 1);
-    if (!PostMessageW(window, kMsgEngineLine, 0, reinterpret_cast<LPARAM>(copy))) delete[] copy;
-}
-
 DWORD WINAPI InstallWorker(void* parameter) {
     std::unique_ptr<InstallJob> job(static_cast<InstallJob*>(parameter));
+    InstallRun& run = *job->run;
+    auto wake = [&](bool wanted) {
+        if (wanted && !PostMessageW(job->window, kMsgEngineOutput, 0, 0)) run.output.WakeFailed();
+    };
+    auto finish = [&](unsigned long exitCode) {
+        run.output.Finish(exitCode);
+        PostMessageW(job->window, kMsgEngineFinished, 0, 0);
+    };
 
-    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &sa, 4096)) {
-        PostEngineLine(job->window, L"SETUP GUI FAIL reason=pipe");
-        PostExitCode(job->window, 2);
+    ChildOptions options;
+    options.commandLine = QuoteArgument(job->enginePath) + L" " + job->arguments;
+    options.input = ChildOptions::Input::Inherit;
+    std::wstring environment;
+    if (run.valid()) {
+        EnvironmentStrings own;
+        environment = EnvironmentBlockWith(own.block, kCancelEventVariable, HandleValueText(run.cancelEvent()));
+        options.environment = environment.c_str();
+        options.inherit.push_back(run.cancelEvent());
+    }
+    ChildProcess engine;
+    if (!engine.Start(options)) {
+        std::vector<std::wstring> lines;
+        lines.push_back(StartFailureLine(engine.startError()));
+        lines.push_back(L"这个向导只负责说话，真正干活的是同一个目录里的 lirvo-setup.exe；它不在，安装和卸载都不能开始。");
+        wake(run.output.Add(std::move(lines)));
+        finish(ToInt(WizardExit::EngineStartFailed));
         return 0;
     }
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    run.SetProcess(engine.process());
 
-    std::wstring commandLine = QuoteArgument(job->enginePath) + L" " + job->arguments;
-    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
-    buffer.push_back(L'\0');
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    si.wShowWindow = SW_HIDE;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = writeEnd;
-    si.hStdError = writeEnd;
-    PROCESS_INFORMATION pi{};
-    BOOL started =
-        CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
-    DWORD startError = started ? 0 : GetLastError();
-    CloseHandle(writeEnd);
-
-    if (!started) {
-        PostEngineLine(job->window, StartFailureLine(startError));
-        PostEngineLine(job->window,
-                       L"这个向导只负责说话，真正干活的是同一个目录里的 lirvo-setup.exe；它不在，安装和卸载都不能开始。");
-        CloseHandle(readEnd);
-        PostExitCode(job->window, 2);
-        return 0;
-    }
-    CloseHandle(pi.hThread);
-
+    // Read until every writer has let go of the pipe, or, once the engine itself has
+    // exited, for a short drain: a program it started may hold the pipe much longer.
     EngineLineSplitter splitter;
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(readEnd, chunk, sizeof(chunk), &got, nullptr) && got > 0)
-        for (const std::wstring& line : splitter.Feed(chunk, got)) PostEngineLine(job->window, line);
-
-    CloseHandle(readEnd);
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    DWORD exitCode = 0;
-    GetExitCodeProcess(pi.hProcess, &exitCode);
-    CloseHandle(pi.hProcess);
+    std::vector<char> buffer(64 * 1024);
+    bool exited = false, pipeEnded = false;
+    ULONGLONG drainEnd = 0;
+    for (;;) {
+        DWORD wait = INFINITE;
+        if (exited) {
+            const ULONGLONG now = GetTickCount64();
+            if (now >= drainEnd) break;
+            wait = static_cast<DWORD>(drainEnd - now);
+        }
+        DWORD got = 0;
+        const auto status = engine.Read(buffer.data(), static_cast<DWORD>(buffer.size()), got, wait,
+                                        exited ? nullptr : engine.process());
+        if (status == ChildProcess::ReadStatus::Data) {
+            wake(run.output.Add(splitter.Feed(buffer.data(), got)));
+        } else if (status == ChildProcess::ReadStatus::Woken) {
+            exited = true;
+            drainEnd = GetTickCount64() + kDrainAfterEngineExitMs;
+        } else {
+            pipeEnded = status == ChildProcess::ReadStatus::End;
+            break;  // the pipe ended, or the drain found nothing more
+        }
+    }
+    engine.CloseOutput();
     std::wstring rest;
-    if (splitter.TakeRest(rest)) PostEngineLine(job->window, rest);
-    PostExitCode(job->window, exitCode);
+    if (splitter.TakeRest(rest)) wake(run.output.Add(std::move(rest)));
+
+    engine.Wait(INFINITE);
+    const unsigned long exitCode = engine.ExitCode();  // kExitCodeUnknown, never 0, when unreadable
+    if (!pipeEnded) TraceWrite("setupgui engine gone, output pipe still held elsewhere: stopped reading");
+    TraceWrite("setupgui engine rc=%lu", exitCode);
+    finish(exitCode);
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "testsupport.h"
 
 namespace {
@@ -14,59 +16,36 @@ struct SplitCase {
     std::wstring rest;
 };
 
-TEST(EngineLineSplitter, LinesAsTheyArrive) {
-    const SplitCase cases[] = {
-        {"mixed ends", {"a\r\nb\nc"}, {L"a", L"b"}, true, L"c"},
-        {"blank line", {"x\n\ny\n"}, {L"x", L"", L"y"}, false, L""},
-        {"only a carriage return", {"\r\n"}, {L""}, false, L""},
-        {"rest keeps its carriage return", {"done\r"}, {}, true, L"done\r"},
-        {"line feed in a later read", {"hal", "f", "\nnext"}, {L"half"}, true, L"next"},
-        {"carriage return and line feed split", {"one\r", "\ntwo\n"}, {L"one", L"two"}, false, L""},
-        {"character split across reads", {"\xE5\xAE", "\x89\xE8\xA3\x85\n"}, {L"安装"}, false, L""},
-        {"only one carriage return dropped", {"a\r\r\n"}, {L"a\r"}, false, L""},
-        {"invalid bytes replaced", {"\xFF" "ok\n"}, {L"\xFFFD" L"ok"}, false, L""},
-    };
-    for (const auto& c : cases) {
-        EngineLineSplitter splitter;
-        std::vector<std::wstring> lines;
-        for (const auto& read : c.reads) {
-            auto got = splitter.Feed(read.data(), read.size());
-            lines.insert(lines.end(), got.begin(), got.end());
-        }
-        EXPECT_EQ(lines, c.lines) << c.what;
-        std::wstring rest;
-        EXPECT_EQ(splitter.TakeRest(rest), c.hasRest) << c.what;
-        EXPECT_EQ(rest, c.rest) << c.what;
-        EXPECT_FALSE(splitter.TakeRest(rest)) << c.what << ": the rest is taken once";
-    }
-}
-
 TEST(StartFailureLine, NamesTheSystemError) {
     EXPECT_EQ(StartFailureLine(2), L"装不起来：拉不起 lirvo-setup.exe（GetLastError=2）");
     EXPECT_EQ(StartFailureLine(4294967295ul), L"装不起来：拉不起 lirvo-setup.exe（GetLastError=4294967295）");
 }
 
-// Runs one job on a real worker thread and collects what it posts to a message window.
+// Runs one job on a real worker thread; collects what it hands over, batch by batch, as
+// the window would (woken by its messages, without a timer).
 struct Posted {
     std::vector<std::wstring> lines;
     unsigned long exitCode = 0;
     int finishedCount = 0;
 };
 
-Posted RunJob(const std::wstring& engine, const std::wstring& arguments) {
+Posted RunJob(const std::wstring& engine, const std::wstring& arguments, bool cancelled = false) {
     HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     EXPECT_NE(window, nullptr);
-    HANDLE thread = CreateThread(nullptr, 0, InstallWorker, new InstallJob{engine, arguments, window}, 0, nullptr);
+    auto run = std::make_shared<InstallRun>();
+    if (cancelled) run->RequestCancel();
+    HANDLE thread = CreateThread(nullptr, 0, InstallWorker, new InstallJob{engine, arguments, window, run}, 0, nullptr);
     EXPECT_NE(thread, nullptr);
     Posted posted;
     MSG msg;
     while (posted.finishedCount == 0 && GetMessageW(&msg, window, 0, 0) > 0) {
-        if (msg.message == WM_APP + 1) {
-            auto* line = reinterpret_cast<wchar_t*>(msg.lParam);
-            posted.lines.push_back(line);
-            delete[] line;
-        } else if (msg.message == WM_APP + 2) {
-            posted.exitCode = static_cast<unsigned long>(msg.wParam);
+        if (msg.message != kMsgEngineOutput && msg.message != kMsgEngineFinished) continue;
+        EngineOutputQueue::Batch batch = run->output.Take(false);
+        EXPECT_EQ(batch.dropped, 0u);
+        posted.lines.insert(posted.lines.end(), batch.lines.begin(), batch.lines.end());
+        if (msg.message == kMsgEngineFinished) {
+            EXPECT_TRUE(batch.finished);
+            posted.exitCode = batch.exitCode;
             ++posted.finishedCount;
         }
     }
@@ -74,6 +53,7 @@ Posted RunJob(const std::wstring& engine, const std::wstring& arguments) {
     CloseHandle(thread);
     // Nothing may follow the exit code.
     EXPECT_FALSE(PeekMessageW(&msg, window, 0, 0, PM_REMOVE));
+    EXPECT_TRUE(run->output.Take(false).lines.empty());
     DestroyWindow(window);
     return posted;
 }
@@ -87,8 +67,8 @@ TEST(InstallWorker, PostsEveryLineThenTheExitCode) {
     SetEnvironmentVariableW(L"ECHO_ENGINE_RAW", nullptr);
     const std::vector<std::wstring> expected = {L"ARG 1 --install", L"ARG 2 --root", L"ARG 3 C:\\AI 澜眸\\x",
                                                 L"ARG 4 --no-thumb", L"echo-engine stderr",
-                                                // a posted line is a NUL-terminated string: it ends at a NUL byte
-                                                L"raw:\xFFFD\xFFFD\xFFFD(\r"};
+                                                // a NUL byte shows, and the rest of the line with it
+                                                L"raw:\xFFFD\xFFFD\xFFFD(\r\x2400z"};
     EXPECT_EQ(posted.lines, expected);
     EXPECT_EQ(posted.exitCode, 5u);
 }
@@ -104,21 +84,59 @@ TEST(InstallWorker, AnEngineThatCannotStartGivesTwoLinesAndTwo) {
     EXPECT_EQ(posted.exitCode, 2u);
 }
 
-TEST(PostEngineLine, TheLineBelongsToTheReceiverOnceThePostSucceeds) {
-    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    PostEngineLine(window, L"");
-    PostEngineLine(window, L"第二行");
-    MSG msg;
-    std::vector<std::wstring> got;
-    while (PeekMessageW(&msg, window, WM_APP + 1, WM_APP + 1, PM_REMOVE)) {
-        auto* line = reinterpret_cast<wchar_t*>(msg.lParam);
-        got.push_back(line);
-        delete[] line;
+// The stand-in engine of the window tests, run by the worker with a mode of its own.
+struct StandIn {
+    explicit StandIn(const wchar_t* mode) {
+        SetEnvironmentVariableW(L"LIRVO_STANDIN_MODE", mode);
+        SetEnvironmentVariableW(L"LIRVO_STANDIN_PIDS", pids.c_str());
     }
-    EXPECT_EQ(got, (std::vector<std::wstring>{L"", L"第二行"}));
-    DestroyWindow(window);
-    PostEngineLine(window, L"nobody reads this");  // frees its copy; must not crash
+    ~StandIn() {
+        SetEnvironmentVariableW(L"LIRVO_STANDIN_MODE", nullptr);
+        SetEnvironmentVariableW(L"LIRVO_STANDIN_PIDS", nullptr);
+        for (HANDLE p : Running()) {
+            TerminateProcess(p, 99);
+            WaitForSingleObject(p, 5000);
+            CloseHandle(p);
+        }
+    }
+    // The stand-in's processes that still run.
+    std::vector<HANDLE> Running() const {
+        std::string text;
+        testsupport::ReadBytes(pids, text);
+        std::vector<HANDLE> running;
+        for (const std::string& line : testsupport::Lines(text)) {
+            if (line.rfind("start ", 0) != 0) continue;
+            HANDLE p = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, std::stoul(line.substr(6)));
+            if (p && WaitForSingleObject(p, 0) == WAIT_TIMEOUT)
+                running.push_back(p);
+            else if (p)
+                CloseHandle(p);
+        }
+        return running;
+    }
+    const std::wstring engine = testsupport::BuildPath(L"tests\\unruly_engine.exe");
+    testsupport::TempDir dir{L"standin"};
+    const std::wstring pids = dir / L"pids.txt";
+};
+
+// The engine exits while a program it started still holds the pipe (for 30 s): the run
+// ends with the engine's exit code and its last line, the holder still running.
+TEST(InstallWorker, AnEngineGoneWhileItsPipeIsHeldStillFinishes) {
+    StandIn standIn(L"grandchild");
+    Posted posted = RunJob(standIn.engine, L"--install --root x");
+    EXPECT_EQ(posted.lines, std::vector<std::wstring>{L"LAST LINE grandchild"});
+    EXPECT_EQ(posted.exitCode, 3u);
+    const std::vector<HANDLE> running = standIn.Running();
+    EXPECT_EQ(running.size(), 1u) << "the holder was still there when the run finished";
+    for (HANDLE p : running) CloseHandle(p);
+}
+
+// The run's cancel event reaches the engine: one that looks at it stops on request.
+TEST(InstallWorker, TheEngineSeesTheCancelRequest) {
+    StandIn standIn(L"slow");
+    Posted posted = RunJob(standIn.engine, L"--install --root x", true);
+    EXPECT_EQ(posted.lines, std::vector<std::wstring>{L"asked to stop"});
+    EXPECT_EQ(posted.exitCode, 10u);
 }
 
 }  // namespace

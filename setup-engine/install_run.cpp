@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "cancel_signal.h"
 #include "console_out.h"
+#include "exit_codes.h"
 #include "entry_values.h"
 #include "exit_codes.h"
 #include "fault_switch.h"
@@ -343,7 +345,7 @@ int RunInstall(const SetupArgs& args) {
     steps.push_back({L"uninstlink", kExitFile, [&] { return StepUninstallItem(plan, log); }});
 
     for (const Step& step : steps) {
-        StepFailure failure = step.run();
+        StepFailure failure = CancelRequested() ? StepFailure{ToInt(EngineExit::Cancelled), L"向导要求停下，安装中止"} : step.run();
         if (failure.exitCode == 0 && FaultRequested(step.name))
             failure = {step.faultCode, L"按故障注入让这一步失败：" + std::wstring(step.name)};
         if (failure.exitCode != 0) {

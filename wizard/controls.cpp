@@ -1,4 +1,5 @@
 #include "controls.h"
+#include "log_box.h"
 
 #include <commctrl.h>
 
@@ -152,20 +153,4 @@ int ProgressAfterLogLine(int position) {
     return position < kProgressLineCeiling ? position + kProgressPerLine : position;
 }
 
-void AppendLogLine(const std::wstring& text) {
-    if (!ActiveWizard || !ActiveWizard->hwndLog) return;
-    HWND log = ActiveWizard->hwndLog;
-
-    // Always at the end, wherever the user has put the caret or a selection.
-    const int length = GetWindowTextLengthW(log);
-    SendMessageW(log, EM_SETSEL, length, length);
-    const std::wstring inserted = LogInsertion(length > 0 ? static_cast<size_t>(length) : 0, text);
-    SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(inserted.c_str()));
-    SendMessageW(log, EM_SCROLLCARET, 0, 0);
-
-    if (HWND progress = ActiveWizard->hwndProgress) {
-        const int position = static_cast<int>(SendMessageW(progress, PBM_GETPOS, 0, 0));
-        const int next = ProgressAfterLogLine(position);
-        if (next != position) SendMessageW(progress, PBM_SETPOS, next, 0);
-    }
-}
+void AppendLogLine(const std::wstring& text) { AppendLogLines({text}); }

@@ -10,6 +10,7 @@
 #include "page_flow.h"
 #include "paths.h"
 #include "payload.h"
+#include "unique_handle.h"
 
 std::wstring AlreadyInstalledText(const std::wstring& version) {
     std::wstring text = L"这台机器已经装过";
@@ -17,9 +18,41 @@ std::wstring AlreadyInstalledText(const std::wstring& version) {
     return text + L"，可以直接覆盖安装，或先卸掉再装（安装目录里的「卸载」，或「设置-应用」）。";
 }
 
-void RunStartupProbes(WizardState& state) {
+namespace {
+
+// What BeginStartupProbes found and started, for RunStartupProbes to collect.
+struct EarlyProbes {
+    bool begun = false;
+    bool found = false;
     std::wstring enginePath, sourceOrMessage;
-    const bool found = LocateEngine(enginePath, sourceOrMessage);
+    std::wstring workingDir;  // the default-root query's
+    std::wstring defaultRoot;  // the query's answer, written by its thread
+    UniqueHandle query;        // the thread of the default-root query
+};
+EarlyProbes Early;
+
+DWORD WINAPI DefaultRootQueryThread(void*) {
+    Early.defaultRoot = RunDefaultRootQuery(Early.enginePath, Early.workingDir);
+    return 0;
+}
+
+}  // namespace
+
+void BeginStartupProbes() {
+    if (Early.begun) return;
+    Early.begun = true;
+    Early.found = LocateEngine(Early.enginePath, Early.sourceOrMessage);
+    if (!Early.found) return;
+    Early.workingDir = DefaultRootWorkingDirectory();
+    Early.query.reset(CreateThread(nullptr, 0, DefaultRootQueryThread, nullptr, 0, nullptr));
+    // Without a thread the query runs where its answer is needed.
+    if (!Early.query) DefaultRootQueryThread(nullptr);
+}
+
+void RunStartupProbes(WizardState& state) {
+    BeginStartupProbes();
+    const bool found = Early.found;
+    const std::wstring enginePath = Early.enginePath, sourceOrMessage = Early.sourceOrMessage;
 
     // The lirvo.exe to be installed lies beside the engine; without one, beside the wizard.
     const std::wstring packageDir = found ? FolderOfPath(enginePath) : OwnDirectory();
@@ -27,7 +60,10 @@ void RunStartupProbes(WizardState& state) {
     state.packageVersion = version.empty() ? L"" : L"版本 " + version;
 
     const std::wstring earlier = ProbeExistingInstall();
-    DefaultRoot = QueryDefaultRoot();
+    // The query bounds itself (it ends a hanging engine), so this wait does too.
+    if (Early.query) WaitForSingleObject(Early.query.get(), INFINITE);
+    Early.query.reset();
+    DefaultRoot = Early.defaultRoot;
     InitialRoot = earlier.empty() ? DefaultRoot : earlier;
     if (state.hwndRoot) SetWindowTextW(state.hwndRoot, InitialRoot.c_str());
 

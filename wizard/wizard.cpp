@@ -4,9 +4,11 @@
 
 #include "completion.h"
 #include "controls.h"
+#include "engine_messages.h"
 #include "install_start.h"
 #include "page_flow.h"
 #include "side_panel.h"
+#include "startup.h"
 #include "system_dll.h"
 
 namespace {
@@ -80,15 +82,15 @@ LRESULT CALLBACK WizardWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         if (state && state->hwndStatus && reinterpret_cast<HWND>(lParam) == state->hwndStatus)
             SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_GRAYTEXT));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    case kMsgEngineLine:
-        if (lParam) {
-            wchar_t* line = reinterpret_cast<wchar_t*>(lParam);
-            AppendLogLine(line);
-            delete[] line;
-        }
-        return 0;
+    // The engine's output comes in batches: on a wake-up from the worker, on the timer's
+    // tick (at most one wake-up per tick, so input and painting always get their turn)
+    // and with the end of the run.
+    case kMsgEngineOutput:
     case kMsgEngineFinished:
-        if (state) OnInstallFinished(*state, static_cast<unsigned long>(wParam & 0xFFFFFFFFu));
+        if (state) TakeEngineOutput(*state, false);
+        return 0;
+    case WM_TIMER:
+        if (state && wParam == kEngineOutputTimer) TakeEngineOutput(*state, true);
         return 0;
     default:
         return DefWindowProcW(window, message, wParam, lParam);
@@ -110,6 +112,9 @@ int RunWizard(HINSTANCE instance) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kWizardClassName;
     RegisterClassExW(&wc);
+
+    // The default-root query runs while the window and its controls are built.
+    BeginStartupProbes();
 
     WizardState state;
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
@@ -134,5 +139,8 @@ int RunWizard(HINSTANCE instance) {
         DispatchMessageW(&msg);
     }
     ActiveWizard = nullptr;  // the record ends with this function
+    // Closed while the engine runs (Cancel, the close box, Escape): it stops before the
+    // staging folder it runs from is removed.
+    StopInstallAtExit();
     return static_cast<int>(msg.wParam);
 }

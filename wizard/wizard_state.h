@@ -63,7 +63,3 @@ enum WizardControlId : int {
     kIdCancel = 123,
     kIdDesktop = 124,
 };
-
-// Private messages from the install worker.
-constexpr UINT kMsgEngineLine = WM_APP + 1;      // lParam: heap wide string, the window frees it
-constexpr UINT kMsgEngineFinished = WM_APP + 2;  // wParam: exit code
