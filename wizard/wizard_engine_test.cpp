@@ -215,8 +215,9 @@ TEST(WizardUnderAnUnrulyEngine, TheLastLineAndTheExitCodeArrive) {
                                   (log.size() == last.size() || log[log.size() - last.size() - 1] == L'\n');
         EXPECT_TRUE(endsWithLast)
             << testsupport::Utf8(log.substr(log.size() - std::min<size_t>(log.size(), 200)));
-        if (std::wstring(c.mode) == L"grandchild")
+        if (std::wstring(c.mode) == L"grandchild") {
             EXPECT_EQ(w.RunningEngines(), 1) << "the exit code came while the pipe was still held";
+        }
         EXPECT_LT(w.PeakMemory(), kMemoryBound);
         w.Click(kCancel);
         EXPECT_EQ(w.WaitExit(30000), 0u);
