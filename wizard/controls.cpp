@@ -3,8 +3,6 @@
 
 #include <commctrl.h>
 
-#include "page_flow.h"
-#include "startup.h"
 
 WizardState* ActiveWizard = nullptr;
 
@@ -22,9 +20,6 @@ constexpr wchar_t kReadyNote[] =
 constexpr wchar_t kDoneText[] =
     L"开始菜单里已经有「AI 澜眸」，也可以直接点下面的「立即启动」。\r\n\r\n打开之后按 K 能看这台机器实际支持哪些格式；快捷键全表在随包的「使用说明」里。\r\n想卸载：双击安装目录里的「卸载」，或者在「设置-应用」里点卸载。";
 
-// The bar moves this much per log line while it stands below kProgressLineCeiling.
-constexpr int kProgressPerLine = 5;
-constexpr int kProgressLineCeiling = 92;
 
 HINSTANCE OwnModule() { return GetModuleHandleW(nullptr); }
 
@@ -80,6 +75,16 @@ HWND CreateLabel(WizardState& state, const wchar_t* text, int x, int y, int widt
     HWND label = CreateChild(state, L"STATIC", text, 0, 0, x, y, width, height, id);
     SetFont(label, font);
     return label;
+}
+
+const wchar_t* PageTitle(int page) {
+    switch (page) {
+    case 0: return L"欢迎安装";
+    case 1: return L"安装位置与选项";
+    case 2: return L"准备安装";
+    case 3: return L"正在安装";
+    default: return L"安装完成";
+    }
 }
 
 void CreateWizardControls(WizardState& state) {
@@ -142,15 +147,10 @@ void CreateWizardControls(WizardState& state) {
     for (HWND button : {state.hwndBack, state.hwndNext, state.hwndCancel}) SetFont(button, state.fontBody);
     state.hwndStatus = CreateLabel(state, L"", 222, 430, 392, 40, state.fontBody, kIdStatus);
 
-    RunStartupProbes(state);
 }
 
 std::wstring LogTextAfterAppend(const std::wstring& current, const std::wstring& line) {
     return current + LogInsertion(current.size(), line);
-}
-
-int ProgressAfterLogLine(int position) {
-    return position < kProgressLineCeiling ? position + kProgressPerLine : position;
 }
 
 void AppendLogLine(const std::wstring& text) { AppendLogLines({text}); }

@@ -7,6 +7,9 @@
 #include "wizard_state.h"
 
 // The work of WM_CREATE: fonts, controls, then the start-up probes.
+// The title of each of the five pages.
+const wchar_t* PageTitle(int page);
+
 void CreateWizardControls(WizardState& state);
 
 // A left-aligned STATIC child of the wizard window with the given font.
@@ -17,5 +20,3 @@ void AppendLogLine(const std::wstring& text);
 
 // The text a log box holds after appending a line to `current` (no line break before the first).
 std::wstring LogTextAfterAppend(const std::wstring& current, const std::wstring& line);
-// Where the progress bar stands after one more log line.
-int ProgressAfterLogLine(int position);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "log_box.h"
 #include "test_window.h"
 
 namespace {

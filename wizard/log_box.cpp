@@ -3,10 +3,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "controls.h"
 #include "wizard_state.h"
 
 namespace {
+
+// The bar moves this much per log line while it stands below kProgressLineCeiling.
+constexpr int kProgressPerLine = 5;
+constexpr int kProgressLineCeiling = 92;
 
 size_t DroppedFromTop = 0;  // lines the marker at the top of the log stands for
 
@@ -92,4 +95,8 @@ void AppendLogLines(const std::vector<std::wstring>& lines, size_t droppedBefore
         }
         if (next != position) SendMessageW(progress, PBM_SETPOS, next, 0);
     }
+}
+
+int ProgressAfterLogLine(int position) {
+    return position < kProgressLineCeiling ? position + kProgressPerLine : position;
 }

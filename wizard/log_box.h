@@ -26,3 +26,6 @@ size_t LogCutPoint(const std::wstring& text, size_t keep);
 // Lines (CR LF separated) that a cut before `cut` removes; `hasMarker`: the text starts
 // with a marker line, which is not counted.
 size_t LinesBefore(const std::wstring& text, size_t cut, bool hasMarker);
+
+// Where the progress bar stands after one more log line.
+int ProgressAfterLogLine(int position);

@@ -4,7 +4,6 @@
 
 #include "controls.h"
 #include "install_root.h"
-#include "install_start.h"
 
 namespace {
 
@@ -22,16 +21,6 @@ void ShowAndEnable(HWND control, bool show, bool enable) {
 }
 
 }  // namespace
-
-const wchar_t* PageTitle(int page) {
-    switch (page) {
-    case 0: return L"欢迎安装";
-    case 1: return L"安装位置与选项";
-    case 2: return L"准备安装";
-    case 3: return L"正在安装";
-    default: return L"安装完成";
-    }
-}
 
 std::wstring ReadControlText(HWND control) {
     std::wstring buffer(4096, L'\0');
@@ -91,8 +80,8 @@ HWND FocusTarget(const WizardState& state) {
     return state.hwnd;
 }
 
-void OnNext(WizardState& state) {
-    if (state.running) return;
+bool OnNext(WizardState& state) {
+    if (state.running) return false;
     switch (state.page) {
     case 0:
         state.page = 1;
@@ -101,22 +90,22 @@ void OnNext(WizardState& state) {
         if (ReadControlText(state.hwndRoot).empty()) {
             AppendLogLine(L"请先填一个安装目录，或者点「浏览…」选一个。");
             SetStatusText(L"安装目录不能为空");
-            return;
+            return false;
         }
         BuildSummary(state);
         state.page = 2;
         break;
     case 2:
-        StartInstall(state);
-        return;
+        return true;
     case 3:
-        return;
+        return false;
     default:
         DestroyWindow(state.hwnd);
-        return;
+        return false;
     }
     SetStatusText(L"");
     ShowPage(state);
+    return false;
 }
 
 void OnBack(WizardState& state) {

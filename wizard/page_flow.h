@@ -4,15 +4,15 @@
 
 #include "wizard_state.h"
 
-const wchar_t* PageTitle(int page);
-
 void ShowPage(WizardState& state);
 
 // The control that gets the keyboard focus on the current page: the directory box on the
 // location page, the next button where it is usable, else cancel; the first of them
 // that is shown and enabled, or the window itself.
 HWND FocusTarget(const WizardState& state);
-void OnNext(WizardState& state);
+// Moves on a page. On the ready page it moves nowhere and returns true: the window starts
+// the installation then.
+bool OnNext(WizardState& state);
 void OnBack(WizardState& state);
 void SetRunning(bool running);
 void BuildSummary(WizardState& state);

@@ -1,5 +1,7 @@
 #include "side_panel.h"
 
+#include "gdi_object.h"
+
 namespace {
 
 constexpr wchar_t kProductName[] = L"AI 澜眸";
@@ -37,13 +39,12 @@ COLORREF Blend(const Rgb& from, const Rgb& to, int t, int rows) {
 
 void DrawIcon72(HDC dc) {
     HINSTANCE module = GetModuleHandleW(nullptr);
-    HICON icon = static_cast<HICON>(
-        LoadImageW(module, MAKEINTRESOURCEW(kAppIcon), IMAGE_ICON, kIconSize, kIconSize, LR_DEFAULTCOLOR));
-    const bool ownIcon = icon != nullptr;
+    const ScopedIcon sized(static_cast<HICON>(
+        LoadImageW(module, MAKEINTRESOURCEW(kAppIcon), IMAGE_ICON, kIconSize, kIconSize, LR_DEFAULTCOLOR)));
+    HICON icon = sized.get();
     if (!icon) icon = LoadIconW(module, MAKEINTRESOURCEW(kAppIcon));  // shared: never destroyed
     if (!icon) return;
     DrawIconEx(dc, kIconX, kIconY, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
-    if (ownIcon) DestroyIcon(icon);
 }
 
 void DrawLine(HDC dc, const wchar_t* text, int left, int top, int right, int bottom, UINT flags) {
@@ -60,10 +61,9 @@ COLORREF SidePanelRowColor(int y) {
 
 void PaintSidePanel(HDC dc, const WizardState& state) {
     for (int y = 0; y < kPanelHeight; ++y) {
-        HBRUSH brush = CreateSolidBrush(SidePanelRowColor(y));
+        const ScopedGdiObject brush(CreateSolidBrush(SidePanelRowColor(y)));
         RECT row{0, y, kPanelWidth, y + 1};
-        FillRect(dc, &row, brush);
-        DeleteObject(brush);
+        FillRect(dc, &row, static_cast<HBRUSH>(brush.get()));
     }
 
     DrawIcon72(dc);

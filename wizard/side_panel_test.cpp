@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gdi_object.h"
 #include "test_window.h"
 
 namespace {
@@ -291,14 +292,14 @@ TEST_F(SidePanel, TheFontSelectedBeforeIsSelectedAgain) {
     EXPECT_EQ(GetCurrentObject(canvas_.dc(), OBJ_FONT), stock);
 }
 
+// Every brush and icon a paint makes goes through the counted scoped holders; after many
+// paints none is left alive, and the paints did make some (so the count is not vacuous).
 TEST_F(SidePanel, RepeatedPaintsLeakNoGdiOrUserObjects) {
-    Paint();  // anything created once and kept (font caches) is made here
-    const DWORD gdiBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-    const DWORD userBefore = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-    if (gdiBefore == 0) GTEST_SKIP() << "GetGuiResources reports no GDI objects on this system";
+    const long createdBefore = PaintObjects::Created();
+    const long liveBefore = PaintObjects::Live();
     for (int i = 0; i < 50; ++i) Paint();
-    EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdiBefore);
-    EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), userBefore);
+    EXPECT_GE(PaintObjects::Created() - createdBefore, 50 * 470) << "one brush a row, each paint";
+    EXPECT_EQ(PaintObjects::Live(), liveBefore);
 }
 
 }  // namespace

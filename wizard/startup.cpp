@@ -79,5 +79,4 @@ void RunStartupProbes(WizardState& state) {
     } else if (!PayloadState.stagedDir.empty()) {
         AppendLogLine(L"引擎与文件已从安装包内释放到临时目录，装完退出时收回，不留在机器上。");
     }
-    ShowPage(state);
 }

@@ -40,6 +40,9 @@ LRESULT CALLBACK WizardWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         created->hwnd = window;
         ActiveWizard = created;
         CreateWizardControls(*created);
+        // The window shows only once every start-up text is set (the caller shows it).
+        RunStartupProbes(*created);
+        ShowPage(*created);
         return 0;
     }
     case WM_DESTROY:
@@ -73,7 +76,9 @@ LRESULT CALLBACK WizardWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         case kIdInstall: StartInstall(*state); break;
         case kIdLaunch: LaunchInstalled(*state); break;
         case kIdBack: OnBack(*state); break;
-        case kIdNext: OnNext(*state); break;
+        case kIdNext:
+            if (OnNext(*state)) StartInstall(*state);
+            break;
         case kIdCancel: DestroyWindow(window); break;
         default: break;
         }
