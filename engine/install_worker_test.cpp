@@ -8,14 +8,6 @@
 
 namespace {
 
-struct SplitCase {
-    const char* what;
-    std::vector<std::string> reads;     // bytes as they arrive, read by read
-    std::vector<std::wstring> lines;    // lines completed by the reads
-    bool hasRest;
-    std::wstring rest;
-};
-
 TEST(StartFailureLine, NamesTheSystemError) {
     EXPECT_EQ(StartFailureLine(2), L"装不起来：拉不起 lirvo-setup.exe（GetLastError=2）");
     EXPECT_EQ(StartFailureLine(4294967295ul), L"装不起来：拉不起 lirvo-setup.exe（GetLastError=4294967295）");
