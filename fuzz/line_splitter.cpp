@@ -75,11 +75,15 @@ bool IsWellFormedUtf16(const std::wstring& text) {
     return true;
 }
 
-// Well-formed bytes come through unchanged; anything else shows at least one U+FFFD.
+// Well-formed bytes come through unchanged but for NULs, which show as U+2400; anything
+// else shows at least one U+FFFD.
 void CheckText(const std::string& bytes, const std::wstring& text) {
     FUZZ_CHECK(IsWellFormedUtf16(text));
+    FUZZ_CHECK(text.find(L'\0') == std::wstring::npos);
     if (IsWellFormedUtf8(bytes)) {
-        FUZZ_CHECK(ToUtf8(text) == bytes);
+        std::string shown;
+        for (char c : bytes) shown += c == '\0' ? std::string("\xE2\x90\x80") : std::string(1, c);
+        FUZZ_CHECK(ToUtf8(text) == shown);
     } else {
         FUZZ_CHECK(text.find(L'\xFFFD') != std::wstring::npos);
     }
@@ -100,7 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(chunked.lines == whole.lines && chunked.hasRest == whole.hasRest && chunked.rest == whole.rest);
     FUZZ_CHECK(bytewise.lines == whole.lines && bytewise.hasRest == whole.hasRest && bytewise.rest == whole.rest);
 
-    // Against the bytes themselves: one line per LF, one trailing CR dropped, the rest kept whole.
+    // Against the bytes themselves: one line per LF, one trailing CR dropped, the rest kept
+    // whole (a stream that may hold a line cut for its length is checked for chunking only).
+    if (stream.size() > EngineLineSplitter::kMaxLineBytes) return 0;
     size_t start = 0, i = 0;
     for (size_t lf; (lf = stream.find('\n', start)) != std::string::npos; start = lf + 1, ++i) {
         FUZZ_CHECK(i < whole.lines.size());

@@ -7,11 +7,6 @@
 
 namespace lirvosetup {
 
-std::wstring VersionText(uint32_t versionMs, uint32_t versionLs) {
-    return std::to_wstring(versionMs >> 16) + L"." + std::to_wstring(versionMs & 0xFFFF) + L"." +
-           std::to_wstring(versionLs >> 16);
-}
-
 std::wstring InstallDateText(int year, int month, int day) {
     wchar_t buffer[16];
     swprintf(buffer, 16, L"%04d%02d%02d", year, month, day);

@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "file_version.h"
+#include "product_ids.h"
+
 namespace lirvosetup {
 
-inline const wchar_t kUninstallKeyBase[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 inline const wchar_t kDisplayName[] = L"AI 澜眸";
-
-// "major.minor.build" from the two halves of a fixed file version.
-std::wstring VersionText(uint32_t versionMs, uint32_t versionLs);
 
 // "YYYYMMDD".
 std::wstring InstallDateText(int year, int month, int day);

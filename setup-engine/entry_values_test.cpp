@@ -19,10 +19,10 @@ std::vector<std::wstring> Split(const std::wstring& line) {
 }  // namespace
 
 TEST(EntryValues, VersionTextTakesMajorMinorBuild) {
-    EXPECT_EQ(VersionText(0x00010002, 0x00030000), L"1.2.3");
-    EXPECT_EQ(VersionText(0x00010002, 0x00030004), L"1.2.3");
-    EXPECT_EQ(VersionText(0xFFFF000A, 0x01000000), L"65535.10.256");
-    EXPECT_EQ(VersionText(0, 0), L"0.0.0");
+    EXPECT_EQ(VersionText(FileVersion{0x00010002, 0x00030000}), L"1.2.3");
+    EXPECT_EQ(VersionText(FileVersion{0x00010002, 0x00030004}), L"1.2.3");
+    EXPECT_EQ(VersionText(FileVersion{0xFFFF000A, 0x01000000}), L"65535.10.256");
+    EXPECT_EQ(VersionText(FileVersion{0, 0}), L"0.0.0");
 }
 
 TEST(EntryValues, InstallDateIsEightDigits) {

@@ -8,7 +8,6 @@
 
 #include "cancel_signal.h"
 #include "console_out.h"
-#include "exit_codes.h"
 #include "entry_values.h"
 #include "exit_codes.h"
 #include "fault_switch.h"
@@ -57,31 +56,6 @@ uint64_t FileSize(const std::wstring& path) {
     return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-bool ReadFileVersion(const std::wstring& path, std::wstring& text) {
-    // version.dll is not a KnownDLL: take it from the system directory only, never from
-    // the folder the package was unpacked to.
-    static HMODULE version = LoadLibraryExW(L"version.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!version) return false;
-    using SizeFn = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
-    using InfoFn = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
-    using QueryFn = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
-    auto getSize = reinterpret_cast<SizeFn>(reinterpret_cast<void*>(GetProcAddress(version, "GetFileVersionInfoSizeW")));
-    auto getInfo = reinterpret_cast<InfoFn>(reinterpret_cast<void*>(GetProcAddress(version, "GetFileVersionInfoW")));
-    auto query = reinterpret_cast<QueryFn>(reinterpret_cast<void*>(GetProcAddress(version, "VerQueryValueW")));
-    if (!getSize || !getInfo || !query) return false;
-    DWORD ignored = 0;
-    DWORD size = getSize(path.c_str(), &ignored);
-    if (size == 0) return false;
-    std::vector<BYTE> data(size);
-    if (!getInfo(path.c_str(), 0, size, data.data())) return false;
-    VS_FIXEDFILEINFO* info = nullptr;
-    UINT len = 0;
-    if (!query(data.data(), L"\\", reinterpret_cast<void**>(&info), &len) || !info || len < sizeof(*info))
-        return false;
-    text = VersionText(info->dwFileVersionMS, info->dwFileVersionLS);
-    return true;
-}
-
 // Everything this run will write, worked out before the first change.
 InstallPlan MakePlan(const SetupArgs& args, const std::wstring& root, const std::wstring& packageDir) {
     InstallPlan plan;
@@ -91,7 +65,7 @@ InstallPlan MakePlan(const SetupArgs& args, const std::wstring& root, const std:
         std::wstring source = packageDir + L"\\" + name;
         if (FileExists(source)) plan.files.push_back({source, name});
     }
-    plan.files.push_back({OwnExePath(), kEngineName});
+    plan.files.push_back({ModulePath(), kEngineName});
     for (const auto& f : plan.files) plan.totalBytes += FileSize(f.first);
 
     if (!args.noShortcut) {
@@ -135,7 +109,7 @@ InstallPlan MakePlan(const SetupArgs& args, const std::wstring& root, const std:
         Manifest owner = earlier;
         std::wstring server;
         if (ReadRegString(ThumbClsidKey() + L"\\InprocServer32", L"", server)) {
-            const std::wstring ownerRoot = ParentDir(NormalizeFullPath(server));
+            const std::wstring ownerRoot = FolderOfPath(NormalizeFullPath(server));
             if (!ownerRoot.empty() && !SamePathText(ownerRoot, root)) {
                 Manifest other;
                 if (ReadManifestFile(ownerRoot + L"\\" + kManifestName, other) == ManifestState::Ok) owner = other;
@@ -223,7 +197,11 @@ StepFailure StepEntry(const InstallPlan& plan, UndoLog& log) {
     const std::wstring exe = plan.root + L"\\lirvo.exe";
     const std::wstring engine = plan.root + L"\\" + kEngineName;
     std::wstring version;
-    if (!ReadFileVersion(exe, version)) Say(L"注意：读不到 lirvo.exe 的版本信息，卸载信息里不写版本");
+    FileVersion fixed;
+    if (ReadFileVersion(exe, fixed))
+        version = VersionText(fixed);
+    else
+        Say(L"注意：读不到 lirvo.exe 的版本信息，卸载信息里不写版本");
     SYSTEMTIME now{};
     GetLocalTime(&now);
 
@@ -257,7 +235,7 @@ StepFailure StepEntry(const InstallPlan& plan, UndoLog& log) {
 StepFailure StepShortcut(const std::wstring& link, const std::wstring& label, const InstallPlan& plan,
                          UndoLog& log) {
     DWORD error = 0;
-    if (!CreateDirectoryChain(ParentDir(link), log, error))
+    if (!CreateDirectoryChain(FolderOfPath(link), log, error))
         return FileFailure(L"无法创建" + label + L"所在的文件夹", error);
     ShortcutSpec spec{plan.root + L"\\lirvo.exe", L"", plan.root, plan.root + L"\\lirvo.exe", kDisplayName};
     if (!PlaceShortcut(link, spec, log, error)) return FileFailure(L"无法创建" + label + L" " + link, error);
@@ -303,7 +281,7 @@ int RunInstall(const SetupArgs& args) {
     if (check.exitCode != 0) return check.exitCode;
     const std::wstring root = check.root;
 
-    const std::wstring packageDir = ParentDir(OwnExePath());
+    const std::wstring packageDir = FolderOfPath(ModulePath());
     if (!FileExists(packageDir + L"\\lirvo.exe")) {
         Say(L"安装包里缺少主程序 lirvo.exe：" + packageDir);
         return ToInt(EngineExit::MissingProgram);

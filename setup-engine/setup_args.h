@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "product_ids.h"
+
 namespace lirvosetup {
 
 enum class SetupMode { Usage, PrintDefaultRoot, Install, Uninstall };
 
-// The application id under which the per-user uninstall entry is written.
-inline const wchar_t kDefaultAppId[] = L"AI澜眸";
 
 struct SetupArgs {
     SetupMode mode = SetupMode::Usage;

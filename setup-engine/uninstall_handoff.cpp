@@ -24,7 +24,7 @@ int HandOffToTemporaryCopy(const std::vector<std::wstring>& rawArgs) {
     const std::wstring temp = TempDirectory();
     const std::wstring copy = temp + L"\\" + kCopyPrefix + std::to_wstring(GetCurrentProcessId()) + L"-" +
                               std::to_wstring(GetTickCount()) + L".exe";
-    if (!CopyFileW(OwnExePath().c_str(), copy.c_str(), FALSE)) {
+    if (!CopyFileW(ModulePath().c_str(), copy.c_str(), FALSE)) {
         Say(L"失败：无法把卸载程序复制到临时目录（" + ErrorText(GetLastError()) + L"）");
         return ToInt(EngineExit::WriteFailed);
     }

@@ -162,7 +162,7 @@ int RunUninstall(const SetupArgs& args, const std::vector<std::wstring>& rawArgs
         }
     }
     if (!isCopy) {
-        std::wstring ownDir = NormalizeFullPath(ParentDir(OwnExePath()));
+        std::wstring ownDir = NormalizeFullPath(FolderOfPath(ModulePath()));
         if (IsSameOrInside(ResolveLongNames(ownDir), root)) return HandOffToTemporaryCopy(rawArgs);
     }
 
@@ -247,7 +247,7 @@ int RunUninstall(const SetupArgs& args, const std::vector<std::wstring>& rawArgs
             // the running copy puts itself back.
             if (engineListed && !FileExists(enginePath)) {
                 DWORD error = 0;
-                CopyWholeFile(OwnExePath(), enginePath, error);
+                CopyWholeFile(ModulePath(), enginePath, error);
             }
             leftText += manifestPath + L"\n";
             code = ToInt(EngineExit::FilesLeft);

@@ -19,21 +19,6 @@ std::wstring DefaultInstallRoot() {
     return local + L"\\Programs\\AiLirvo";
 }
 
-std::wstring OwnExePath() {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n == 0) return {};
-        if (n < buffer.size()) return buffer.substr(0, n);
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
-std::wstring ParentDir(const std::wstring& path) {
-    size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
 std::wstring ResolveLongNames(const std::wstring& normalizedPath) {
     // Find the longest part that exists, expand it, and keep the rest as written.
     std::wstring existing = normalizedPath;

@@ -4,6 +4,8 @@
 #include <shlobj.h>
 
 #include <string>
+
+#include "paths.h"
 #include <vector>
 
 #include "path_rules.h"
@@ -16,9 +18,6 @@ std::wstring KnownFolderPath(REFKNOWNFOLDERID id);
 // The per-user default install root: local application data + \Programs\AiLirvo.
 std::wstring DefaultInstallRoot();
 
-// Full path of the running executable.
-std::wstring OwnExePath();
-std::wstring ParentDir(const std::wstring& path);
 
 // A normalised path with 8.3 short names in its existing part replaced by long ones,
 // so C:\PROGRA~1\x compares equal to C:\Program Files\x.
