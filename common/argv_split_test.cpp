@@ -8,18 +8,9 @@
 #include <vector>
 
 #include "quote.h"
+#include "testsupport.h"
 
 namespace {
-
-std::vector<std::wstring> SystemSplit(const std::wstring& commandLine) {
-    int count = 0;
-    LPWSTR* argv = CommandLineToArgvW(commandLine.c_str(), &count);
-    std::vector<std::wstring> out;
-    if (!argv) return out;
-    for (int i = 0; i < count; ++i) out.push_back(argv[i]);
-    LocalFree(argv);
-    return out;
-}
 
 // Command lines that exercise every clause of the rule: program names, blanks, backslash
 // runs before and away from quotes, runs of quotes inside and outside quoting, and the end
@@ -61,7 +52,7 @@ const wchar_t* const kLines[] = {
 
 TEST(SplitCommandLine, AgreesWithCommandLineToArgvW) {
     for (const wchar_t* line : kLines)
-        EXPECT_EQ(SplitCommandLine(line), SystemSplit(line)) << "command line: " << testing::PrintToString(std::wstring(line));
+        EXPECT_EQ(SplitCommandLine(line), testsupport::SystemSplit(line)) << "command line: " << testing::PrintToString(std::wstring(line));
 }
 
 TEST(SplitCommandLine, AgreesWithCommandLineToArgvWOnQuotedArguments) {
@@ -69,7 +60,7 @@ TEST(SplitCommandLine, AgreesWithCommandLineToArgvWOnQuotedArguments) {
                                         L"D:\\AI 澜眸\\", L"say \"\"\"hi\"\"\""};
     for (const wchar_t* a : arguments) {
         std::wstring line = L"prog " + QuoteArgument(a) + L" " + QuoteArgument(a) + L" tail";
-        EXPECT_EQ(SplitCommandLine(line), SystemSplit(line)) << "command line: " << testing::PrintToString(line);
+        EXPECT_EQ(SplitCommandLine(line), testsupport::SystemSplit(line)) << "command line: " << testing::PrintToString(line);
         EXPECT_EQ(SplitCommandLine(line), (std::vector<std::wstring>{L"prog", a, a, L"tail"}));
     }
 }

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "testsupport.h"
+
 namespace {
 
 struct QuoteCase {
@@ -31,16 +33,6 @@ TEST(QuoteArgument, FollowsTheSplittingRules) {
         {L"D:\\安装 目录\\", L"\"D:\\安装 目录\\\\\""},
     };
     for (const auto& c : cases) EXPECT_EQ(QuoteArgument(c.argument), c.quoted) << "argument: " << testing::PrintToString(std::wstring(c.argument));
-}
-
-std::vector<std::wstring> Split(const std::wstring& commandLine) {
-    int count = 0;
-    LPWSTR* argv = CommandLineToArgvW(commandLine.c_str(), &count);
-    std::vector<std::wstring> out;
-    if (!argv) return out;
-    for (int i = 0; i < count; ++i) out.push_back(argv[i]);
-    LocalFree(argv);
-    return out;
 }
 
 TEST(QuoteArgument, RoundTripsThroughCommandLineToArgvW) {
@@ -71,7 +63,7 @@ TEST(QuoteArgument, RoundTripsThroughCommandLineToArgvW) {
     // since the first argument follows different rules and neighbours must not merge.
     for (const auto& arg : awkward) {
         std::wstring line = L"prog.exe " + QuoteArgument(arg) + L" " + QuoteArgument(arg) + L" tail";
-        auto parts = Split(line);
+        auto parts = testsupport::SystemSplit(line);
         ASSERT_EQ(parts.size(), 4u) << testing::PrintToString(arg);
         EXPECT_EQ(parts[1], arg);
         EXPECT_EQ(parts[2], arg);
@@ -100,7 +92,7 @@ TEST(SplitArguments, AgreesWithCommandLineToArgvW) {
         L"trail\\",
     };
     for (const auto& text : texts) {
-        auto expected = Split(L"prog.exe " + text);
+        auto expected = testsupport::SystemSplit(L"prog.exe " + text);
         ASSERT_FALSE(expected.empty());
         expected.erase(expected.begin());
         EXPECT_EQ(SplitArguments(text), expected) << testing::PrintToString(text);

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <map>
 
@@ -238,6 +240,16 @@ bool ReplaceRcData(const std::wstring& exe, int id, const std::string& bytes) {
         ok = ok && UpdateResourceW(update, MAKEINTRESOURCEW(10), MAKEINTRESOURCEW(id), language,
                                    const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()));
     return EndUpdateResourceW(update, ok ? FALSE : TRUE) && ok;
+}
+
+std::vector<std::wstring> SystemSplit(const std::wstring& commandLine) {
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW(commandLine.c_str(), &count);
+    std::vector<std::wstring> out;
+    if (!argv) return out;
+    for (int i = 0; i < count; ++i) out.push_back(argv[i]);
+    LocalFree(argv);
+    return out;
 }
 
 }  // namespace testsupport

@@ -74,6 +74,10 @@ private:
 // Deletes a directory tree (test clean-up only).
 void RemoveTree(const std::wstring& path);
 
+// The arguments CommandLineToArgvW finds in a command line: the system's own rule, for
+// tests that compare ours with it.
+std::vector<std::wstring> SystemSplit(const std::wstring& commandLine);
+
 // Splits text into lines at LF, dropping one CR before each LF.
 std::vector<std::string> Lines(const std::string& text);
 
