@@ -4,14 +4,10 @@ cmake_minimum_required(VERSION 3.25)
 set(package "${DIST}/package")
 set(installer "${DIST}/AILirvoSetup.exe")
 
-# The zip: members in name order, each with the source time, names in UTF-8.
-file(GLOB members RELATIVE "${package}" "${package}/*")
-list(SORT members)
-file(REMOVE "${ZIP}")
-set(ENV{TZ} UTC)
-set(ENV{LC_ALL} C.UTF-8)
-execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${ZIP}" --format=zip "--mtime=${SOURCE_DATE}" -- ${members}
-                WORKING_DIRECTORY "${package}" RESULT_VARIABLE result ERROR_VARIABLE error)
+# The zip: members in name order, each with the source time, no owner or access times
+# (release/make_zip.py), so that it depends on nothing but the files.
+execute_process(COMMAND "${PYTHON}" "${MAKE_ZIP}" "${package}" "${ZIP}" "${SOURCE_EPOCH}"
+                RESULT_VARIABLE result ERROR_VARIABLE error)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Could not zip ${package}: ${error}")
 endif()

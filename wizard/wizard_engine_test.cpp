@@ -9,14 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "testsupport.h"
+#include "wizard_process.h"
 
 using testsupport::TempDir;
+using testsupport::WaitFor;
 
 namespace {
 
@@ -25,104 +26,40 @@ constexpr wchar_t kExitThreeStatus[] = L"文件或目录没建成，安装已停
 // A generous ceiling for the wizard's memory: the faulty splitter took 363 MB for a 50 MB line.
 constexpr SIZE_T kMemoryBound = 200u * 1024 * 1024;
 
-bool WaitFor(const std::function<bool()>& condition, int seconds) {
-    for (int i = 0; i < seconds * 20; ++i) {
-        if (condition()) return true;
-        Sleep(50);
-    }
-    return condition();
-}
-
-struct FindData {
-    DWORD pid;
-    const wchar_t* cls;
-    HWND window;
-};
-
-BOOL CALLBACK FindTop(HWND window, LPARAM param) {
-    auto* data = reinterpret_cast<FindData*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    wchar_t cls[64] = {};
-    GetClassNameW(window, cls, 64);
-    if (pid == data->pid && std::wstring(cls) == data->cls && IsWindowVisible(window)) {
-        data->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// A copy of the wizard with the stand-in beside it as lirvo-setup.exe, its own temporary
-// folder and trace log.
+// The wizard with the stand-in beside it as lirvo-setup.exe; the stand-in records the ids
+// of its runs and the wizard writes its trace, both in a folder of the test's.
 class StandInWizard {
 public:
-    explicit StandInWizard(const std::wstring& mode, testsupport::EnvChanges env = {}) {
-        EXPECT_TRUE(testsupport::CopyTo(testsupport::BuildPath(L"dist\\AILirvoSetup.exe"), dir_ / L"AILirvoSetup.exe"));
-        EXPECT_TRUE(testsupport::CopyTo(testsupport::BuildPath(L"tests\\unruly_engine.exe"), engine_));
-        env.push_back({L"TMP", temp.path()});
-        env.push_back({L"TEMP", temp.path()});
-        env.push_back({L"LIRVO_STANDIN_MODE", mode});
-        env.push_back({L"LIRVO_STANDIN_PIDS", pids_});
-        env.push_back({L"LIRVO_LOG", trace_});
-        std::wstring block = testsupport::EnvironmentBlock(env);
-        std::wstring line = testsupport::Arg(dir_ / L"AILirvoSetup.exe") + L" --gui --trace";
-        STARTUPINFOW si{};
-        si.cb = sizeof(si);
-        started_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                                  block.data(), nullptr, &si, &pi_);
-        if (!started_) return;
-        window = Find(L"LirvoSetupWizard", 60);
-    }
+    explicit StandInWizard(const std::wstring& mode, testsupport::EnvChanges env = {})
+        : wizard_(Launch(mode, std::move(env))), window(wizard_.window), temp(wizard_.temp) {}
     ~StandInWizard() {
-        if (!started_) return;
-        if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
-        WaitForSingleObject(pi_.hProcess, 10000);
+        wizard_.Stop();
         for (DWORD pid : EnginePids())
             if (HANDLE p = OpenEngine(pid)) {
                 TerminateProcess(p, 99);
                 CloseHandle(p);
             }
-        CloseHandle(pi_.hThread);
-        CloseHandle(pi_.hProcess);
     }
 
-    HWND Find(const wchar_t* cls, int seconds) const {
-        FindData data{pi_.dwProcessId, cls, nullptr};
-        WaitFor([&] {
-            EnumWindows(FindTop, reinterpret_cast<LPARAM>(&data));
-            return data.window != nullptr;
-        }, seconds);
-        return data.window;
-    }
-    HWND Item(int id) const { return GetDlgItem(window, id); }
-    std::wstring Text(int id) const {
-        const LRESULT length = SendMessageW(Item(id), WM_GETTEXTLENGTH, 0, 0);
-        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-        text.resize(static_cast<size_t>(
-            SendMessageW(Item(id), WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
-        return text;
-    }
-    void Click(int id) const { SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    HWND Find(const wchar_t* cls, int seconds) const { return wizard_.Find(cls, seconds); }
+    HWND Item(int id) const { return wizard_.Item(id); }
+    std::wstring Text(int id) const { return wizard_.Text(id); }
+    void Click(int id) const { wizard_.Click(id); }
+    DWORD WaitExit(DWORD ms) { return wizard_.WaitExit(ms); }
 
     // Welcome, location (a folder of the test's), ready, install.
     void Install() {
         Click(kNext);
-        SendMessageW(Item(kRoot), WM_SETTEXT, 0, reinterpret_cast<LPARAM>((temp / L"target").c_str()));
+        wizard_.SetText(kRoot, temp / L"target");
         Click(kNext);
         Click(kNext);
     }
     bool LogHas(const std::wstring& text) const { return Text(kLog).find(text) != std::wstring::npos; }
 
-    DWORD WaitExit(DWORD ms) {
-        if (WaitForSingleObject(pi_.hProcess, ms) != WAIT_OBJECT_0) return ~0u;
-        DWORD code = ~0u;
-        GetExitCodeProcess(pi_.hProcess, &code);
-        return code;
-    }
     SIZE_T PeakMemory() const {
         PROCESS_MEMORY_COUNTERS counters{};
         counters.cb = sizeof(counters);
-        if (!K32GetProcessMemoryInfo(pi_.hProcess, &counters, sizeof(counters))) return 0;
+        if (!K32GetProcessMemoryInfo(wizard_.process(), &counters, sizeof(counters))) return 0;
         return std::max(counters.PeakPagefileUsage, counters.PeakWorkingSetSize);
     }
 
@@ -147,7 +84,8 @@ public:
         if (!process) return nullptr;
         wchar_t path[MAX_PATH * 2] = {};
         DWORD size = MAX_PATH * 2;
-        const bool ours = QueryFullProcessImageNameW(process, 0, path, &size) && _wcsicmp(path, engine_.c_str()) == 0;
+        const std::wstring engine = wizard_.folder() + L"\\lirvo-setup.exe";
+        const bool ours = QueryFullProcessImageNameW(process, 0, path, &size) && _wcsicmp(path, engine.c_str()) == 0;
         if (!ours || WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
             CloseHandle(process);
             return nullptr;
@@ -169,16 +107,22 @@ public:
         return text;
     }
 
-    TempDir temp{L"unrulytemp"};
-    HWND window = nullptr;
-
 private:
-    TempDir dir_{L"unruly"};
-    std::wstring engine_ = dir_ / L"lirvo-setup.exe";
-    std::wstring pids_ = dir_ / L"pids.txt";
-    std::wstring trace_ = dir_ / L"trace.log";
-    PROCESS_INFORMATION pi_{};
-    bool started_ = false;
+    testsupport::WizardLaunch Launch(const std::wstring& mode, testsupport::EnvChanges env) const {
+        env.push_back({L"LIRVO_STANDIN_MODE", mode});
+        env.push_back({L"LIRVO_STANDIN_PIDS", pids_});
+        env.push_back({L"LIRVO_LOG", trace_});
+        return {L"--gui --trace", std::move(env), testsupport::BuildPath(L"tests\\unruly_engine.exe")};
+    }
+
+    TempDir records_{L"unruly"};
+    std::wstring pids_ = records_ / L"pids.txt";
+    std::wstring trace_ = records_ / L"trace.log";
+    testsupport::WizardProcess wizard_;
+
+public:
+    HWND window;
+    const TempDir& temp;
 };
 
 // Whatever comes down the pipe, the install ends with the engine's exit code and its last

@@ -9,32 +9,17 @@
 #include <functional>
 
 #include "testsupport.h"
+#include "wizard_process.h"
 
 using testsupport::TempDir;
+using testsupport::WaitFor;
+using testsupport::WizardProcess;
 
 namespace {
 
 constexpr int kRoot = 101, kStartMenu = 103, kThumb = 104, kProgress = 105, kLog = 106, kInstall = 107,
               kStatus = 110, kLaunch = 111, kSummary = 112, kTitle = 113, kDoneText = 114, kDoneTitle = 115,
               kBack = 121, kNext = 122, kCancel = 123, kDesktop = 124;
-
-struct FindData {
-    DWORD pid;
-    HWND window;
-};
-
-BOOL CALLBACK FindTop(HWND window, LPARAM param) {
-    auto* data = reinterpret_cast<FindData*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    wchar_t cls[64] = {};
-    GetClassNameW(window, cls, 64);
-    if (pid == data->pid && std::wstring(cls) == L"LirvoSetupWizard") {
-        data->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 // The window that has the keyboard focus in the wizard's thread (nullptr: none).
 HWND FocusOf(HWND window) {
@@ -74,74 +59,9 @@ HWND FindViewerFrom(const std::wstring& exe) {
     return search.found;
 }
 
-bool WaitFor(const std::function<bool()>& condition, int seconds = 60) {
-    for (int i = 0; i < seconds * 20; ++i) {
-        if (condition()) return true;
-        Sleep(50);
-    }
-    return condition();
+int Progress(const WizardProcess& w) {
+    return static_cast<int>(SendMessageW(w.Item(kProgress), PBM_GETPOS, 0, 0));
 }
-
-// A wizard process started from a private copy, with its own temporary folder.
-class Wizard {
-public:
-    Wizard(const std::wstring& args, testsupport::EnvChanges env) {
-        EXPECT_TRUE(testsupport::CopyTo(testsupport::BuildPath(L"dist\\AILirvoSetup.exe"), exe_));
-        env.push_back({L"TMP", temp.path()});
-        env.push_back({L"TEMP", temp.path()});
-        std::wstring block = testsupport::EnvironmentBlock(env);
-        std::wstring line = testsupport::Arg(exe_) + L" " + args;
-        std::vector<wchar_t> cmd(line.begin(), line.end());
-        cmd.push_back(L'\0');
-        STARTUPINFOW si{};
-        si.cb = sizeof(si);
-        started_ = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                                  block.data(), nullptr, &si, &pi_);
-        if (!started_) return;
-        FindData data{pi_.dwProcessId, nullptr};
-        WaitFor([&] {
-            EnumWindows(FindTop, reinterpret_cast<LPARAM>(&data));
-            return data.window && IsWindowVisible(data.window);
-        });
-        window = data.window;
-    }
-    ~Wizard() {
-        if (!started_) return;
-        if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
-        WaitForSingleObject(pi_.hProcess, 10000);
-        CloseHandle(pi_.hThread);
-        CloseHandle(pi_.hProcess);
-    }
-    HWND Item(int id) const { return GetDlgItem(window, id); }
-    std::wstring Text(int id) const {
-        wchar_t buffer[8192] = {};
-        SendMessageW(Item(id), WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(buffer));
-        return buffer;
-    }
-    void SetText(int id, const std::wstring& text) const {
-        SendMessageW(Item(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    }
-    void Click(int id) const { SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-    void SetCheck(int id, bool on) const { SendMessageW(Item(id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
-    bool Visible(int id) const { return IsWindowVisible(Item(id)); }
-    bool Enabled(int id) const { return IsWindowEnabled(Item(id)); }
-    int Progress() const { return static_cast<int>(SendMessageW(Item(kProgress), PBM_GETPOS, 0, 0)); }
-    DWORD WaitExit() {
-        if (WaitForSingleObject(pi_.hProcess, 30000) != WAIT_OBJECT_0) return ~0u;
-        DWORD code = ~0u;
-        GetExitCodeProcess(pi_.hProcess, &code);
-        return code;
-    }
-
-    TempDir temp{L"flowtemp"};
-    HWND window = nullptr;
-
-private:
-    TempDir dir_{L"flow"};
-    std::wstring exe_ = dir_ / L"AILirvoSetup.exe";
-    PROCESS_INFORMATION pi_{};
-    bool started_ = false;
-};
 
 std::wstring UniqueAppId() {
     return L"LirvoFlowTest_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(GetTickCount());
@@ -156,7 +76,7 @@ struct KeyCleanup {
 
 TEST(WizardWindow, FixedSizeCaptionAndCloseWithExitCodeZero) {
     for (const wchar_t* args : {L"", L"--gui", L"--engine-check --gui"}) {
-        Wizard w(args, {});
+        WizardProcess w({args});
         ASSERT_NE(w.window, nullptr) << "no wizard window for: " << testing::PrintToString(std::wstring(args));
         RECT client{};
         ASSERT_TRUE(GetClientRect(w.window, &client));
@@ -178,7 +98,7 @@ TEST(WizardFlow, InstallsFromTheOneFileInstaller) {
     TempDir target{L"flowtarget"};
     const std::wstring appId = UniqueAppId();
     KeyCleanup key{kUninstallBase + appId};
-    Wizard w(L"--gui --appid " + appId, {});
+    WizardProcess w({L"--gui --appid " + appId});
     ASSERT_NE(w.window, nullptr);
     PWSTR local = nullptr;
     ASSERT_EQ(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local), S_OK);
@@ -189,7 +109,7 @@ TEST(WizardFlow, InstallsFromTheOneFileInstaller) {
     EXPECT_EQ(w.Text(kTitle), L"欢迎安装");
     EXPECT_EQ(w.Text(kStatus), L"准备好就一路点「下一步」。");
     EXPECT_EQ(w.Text(kLog), L"引擎与文件已从安装包内释放到临时目录，装完退出时收回，不留在机器上。");
-    EXPECT_EQ(w.Progress(), 5);
+    EXPECT_EQ(Progress(w), 5);
     EXPECT_FALSE(w.Visible(kBack));
     EXPECT_EQ(w.Text(kNext), L"下一步");
     EXPECT_FALSE(w.Visible(kRoot));
@@ -206,7 +126,7 @@ TEST(WizardFlow, InstallsFromTheOneFileInstaller) {
     w.Click(kNext);
     EXPECT_EQ(w.Text(kTitle), L"安装位置与选项");
     EXPECT_EQ(w.Text(kStatus), L"安装目录不能为空");
-    EXPECT_EQ(w.Progress(), 10);
+    EXPECT_EQ(Progress(w), 10);
 
     // A folder of our own; the root gets the product's folder name appended.
     w.SetText(kRoot, target.path() + L"\\装 这里");
@@ -228,7 +148,7 @@ TEST(WizardFlow, InstallsFromTheOneFileInstaller) {
     EXPECT_EQ(w.Text(kStatus), L"装好了：桌面上有它，也可以点「立即启动」。");
     EXPECT_EQ(w.Text(kDoneTitle), L"装好了。");
     EXPECT_NE(w.Text(kDoneText).find(L"桌面上有「AI 澜眸」"), std::wstring::npos);
-    EXPECT_EQ(w.Progress(), 100);
+    EXPECT_EQ(Progress(w), 100);
     EXPECT_EQ(w.Text(kNext), L"完成");
     EXPECT_FALSE(w.Visible(kCancel));
     EXPECT_EQ(FocusOf(w.window), w.Item(kNext));
@@ -267,7 +187,7 @@ TEST(WizardFlow, InstallsFromTheOneFileInstaller) {
 TEST(WizardFlow, AProtectedFolderIsExplainedAndTheInstallingPageStays) {
     const std::wstring appId = UniqueAppId();
     KeyCleanup key{kUninstallBase + appId};
-    Wizard w(L"--gui --appid " + appId, {});
+    WizardProcess w({L"--gui --appid " + appId});
     ASSERT_NE(w.window, nullptr);
     w.Click(kNext);
     wchar_t windows[MAX_PATH] = {};
@@ -281,7 +201,7 @@ TEST(WizardFlow, AProtectedFolderIsExplainedAndTheInstallingPageStays) {
     EXPECT_EQ(w.Text(kNext), L"正在安装…");
     EXPECT_FALSE(w.Enabled(kNext));
     EXPECT_FALSE(w.Visible(kBack));
-    EXPECT_EQ(w.Progress(), 0);
+    EXPECT_EQ(Progress(w), 0);
     EXPECT_TRUE(w.Enabled(kRoot)) << "options are enabled again once the engine has finished";
     EXPECT_EQ(FocusOf(w.window), w.Item(kCancel)) << "the disabled next button leaves the focus to cancel";
     w.Click(kCancel);
@@ -301,7 +221,7 @@ TEST(WizardFlow, AnEarlierInstallationIsNamedWithItsVersion) {
                    static_cast<DWORD>((location.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(entry);
 
-    Wizard w(L"--appid " + appId + L" --gui", {});
+    WizardProcess w({L"--appid " + appId + L" --gui"});
     ASSERT_NE(w.window, nullptr);
     EXPECT_EQ(w.Text(kStatus), L"这台机器已经装过（版本 " + std::wstring(LIRVO_TEST_VERSION) +
                                    L"），可以直接覆盖安装，或先卸掉再装（安装目录里的「卸载」，或「设置-应用」）。");
@@ -311,7 +231,7 @@ TEST(WizardFlow, AnEarlierInstallationIsNamedWithItsVersion) {
 }
 
 TEST(WizardFlow, WithoutAnEngineTheInstallButtonIsOff) {
-    Wizard w(L"", {{L"LIRVO_X05_NO_PAYLOAD", L"1"}});
+    WizardProcess w({L"", {{L"LIRVO_X05_NO_PAYLOAD", L"1"}}});
     ASSERT_NE(w.window, nullptr);
     EXPECT_EQ(w.Text(kStatus), L"缺少 lirvo-setup.exe");
     EXPECT_EQ(w.Text(kLog).rfind(L"找不到可用的引擎：载荷被工装开关 LIRVO_X05_NO_PAYLOAD 关掉了", 0), 0u);
@@ -329,7 +249,7 @@ TEST(WizardFlow, WithoutAnEngineTheInstallButtonIsOff) {
 }
 
 TEST(WizardFlow, EveryPageControlShowsWithTheTestSwitch) {
-    Wizard w(L"", {{L"LIRVO_X05_NOPAGE", L"1"}});
+    WizardProcess w({L"", {{L"LIRVO_X05_NOPAGE", L"1"}}});
     ASSERT_NE(w.window, nullptr);
     for (int id : {kRoot, kSummary, kLog, kDoneTitle, kLaunch, kInstall})
         EXPECT_TRUE(w.Visible(id)) << "control " << id;
@@ -342,7 +262,7 @@ TEST(WizardFlow, EveryPageControlShowsWithTheTestSwitch) {
 // After every page change the focus is on a control of the page; Escape closes in both
 // forms it comes in (WM_SYSKEYDOWN when no window has the focus).
 TEST(WizardFlow, TheFocusFollowsThePageAndEscapeWorksWithoutFocus) {
-    Wizard w(L"", {});
+    WizardProcess w({L""});
     ASSERT_NE(w.window, nullptr);
     EXPECT_TRUE(WaitFor([&] { return FocusOf(w.window) == w.Item(kNext); }, 10)) << FocusOf(w.window);
     w.Click(kNext);
@@ -359,7 +279,7 @@ TEST(WizardFlow, TheFocusFollowsThePageAndEscapeWorksWithoutFocus) {
 }
 
 TEST(WizardFlow, EscapeClosesLikeTheCloseBox) {
-    Wizard w(L"", {});
+    WizardProcess w({L""});
     ASSERT_NE(w.window, nullptr);
     w.Click(kNext);
     const HWND box = w.Item(kRoot);
