@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <string>
 
+#include "child_process.h"
+#include "quote.h"
+
 namespace {
 
 double NowMs() {
@@ -26,32 +29,15 @@ double NowMs() {
     return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-std::wstring Quote(const std::wstring& arg) {
-    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
-    std::wstring out = L"\"";
-    size_t slashes = 0;
-    for (wchar_t c : arg) {
-        if (c == L'\\') {
-            ++slashes;
-        } else if (c == L'"') {
-            out.append(slashes * 2 + 1, L'\\');
-            slashes = 0;
-        } else {
-            out.append(slashes, L'\\');
-            slashes = 0;
-        }
-        if (c != L'\\') out += c;
-    }
-    out.append(slashes * 2, L'\\');
-    return out + L"\"";
-}
-
-bool Start(int argc, wchar_t** argv, int first, PROCESS_INFORMATION& pi) {
-    std::wstring command;
-    for (int i = first; i < argc; ++i) command += (i > first ? L" " : L"") + Quote(argv[i]);
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    return CreateProcessW(argv[first], command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != 0;
+// Starts argv[first] with the arguments after it, its window shown and the console shared.
+bool Start(int argc, wchar_t** argv, int first, ChildProcess& child) {
+    ChildOptions options;
+    options.application = argv[first];
+    for (int i = first; i < argc; ++i) options.commandLine += (i > first ? L" " : L"") + QuoteArgument(argv[i]);
+    options.input = ChildOptions::Input::Inherit;
+    options.output = ChildOptions::Output::Inherit;
+    options.hideWindow = false;
+    return child.Start(options);
 }
 
 struct Search {
@@ -72,18 +58,18 @@ BOOL CALLBACK FindVisible(HWND window, LPARAM param) {
 
 int Window(int argc, wchar_t** argv) {
     double start = NowMs();
-    PROCESS_INFORMATION pi{};
-    if (!Start(argc, argv, 2, pi)) return 2;
-    Search s{pi.dwProcessId, nullptr};
+    ChildProcess child;
+    if (!Start(argc, argv, 2, child)) return 2;
+    Search s{child.processId(), nullptr};
     while (!s.found) {
         EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&s));
         if (s.found) break;
-        if (WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0) {
+        if (child.Wait(1)) {
             std::printf("ms=-1 (ended without a window)\n");
             return 3;
         }
         if (NowMs() - start > 120000) {
-            TerminateProcess(pi.hProcess, 1);
+            child.Terminate(1);
             std::printf("ms=-1 (no window in 120 s)\n");
             return 3;
         }
@@ -92,35 +78,30 @@ int Window(int argc, wchar_t** argv) {
     std::printf("ms=%.1f\n", ms);
     std::fflush(stdout);
     PostMessageW(s.found, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    if (!child.Wait(10000)) child.Terminate(1);
     return 0;
 }
 
 int Run(int argc, wchar_t** argv) {
     double start = NowMs();
-    PROCESS_INFORMATION pi{};
-    if (!Start(argc, argv, 2, pi)) return 2;
+    ChildProcess child;
+    if (!Start(argc, argv, 2, child)) return 2;
     // The peak figures of an ended process cannot always be read (not under Wine), so
     // they are sampled while it runs; both only ever grow.
     SIZE_T peakWs = 0, peakPf = 0;
     for (;;) {
         PROCESS_MEMORY_COUNTERS counters{};
         counters.cb = sizeof(counters);
-        if (GetProcessMemoryInfo(pi.hProcess, &counters, sizeof(counters))) {
+        if (GetProcessMemoryInfo(child.process(), &counters, sizeof(counters))) {
             if (counters.PeakWorkingSetSize > peakWs) peakWs = counters.PeakWorkingSetSize;
             if (counters.PeakPagefileUsage > peakPf) peakPf = counters.PeakPagefileUsage;
         }
-        if (WaitForSingleObject(pi.hProcess, 2) == WAIT_OBJECT_0) break;
+        if (child.Wait(2)) break;
     }
     double ms = NowMs() - start;
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
+    const unsigned long code = child.ExitCode();
     std::printf("ms=%.1f exit=%lu peak_ws=%llu peak_pf=%llu\n", ms, code, static_cast<unsigned long long>(peakWs),
                 static_cast<unsigned long long>(peakPf));
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
     return 0;
 }
 

@@ -6,22 +6,21 @@
 # Prints a table of medians and writes it to bench/results/wizard_flood.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Without a display the whole run goes under a virtual one.
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
 rounds="${1:-3}"
 build="$PWD/build/windows"
 out="$build/bench-flood"
 mkdir -p "$out" bench/results
-x86_64-w64-mingw32-g++-posix -O2 -std=c++17 -municode -static -o "$out/wizard_flood_probe.exe" \
-  bench/wizard_flood_probe.cpp
+cmake --build "$build" -j2 --target wizard_flood_probe AILirvoSetup unruly_engine >/dev/null
 "$build/wine-prefix-init.sh" >/dev/null
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-run() {
-  wine "$out/wizard_flood_probe.exe" "$(winepath -w "$build/dist/AILirvoSetup.exe")" \
+# In a Wine desktop window: on a bare X server without a window manager Wine waits 2 s
+# for every shown top-level window it hides or destroys, which would hide what Cancel costs.
+wine explorer /desktop=lirvoflood,1024x768 "$build/bench/wizard_flood_probe.exe" "$(winepath -w "$build/dist/AILirvoSetup.exe")" \
     "$(winepath -w "$build/tests/unruly_engine.exe")" "$(winepath -w "$out")" "$rounds" >"$out/table.md" 2>"$out/wine.log"
-}
-if [ -n "${DISPLAY:-}" ]; then run; else
-  export -f run; export out build rounds
-  xvfb-run -a -s "-screen 0 1024x768x24" bash -c run
-fi
 wineserver -k || true
 { echo "Wizard under a flood ($(date -u +%Y-%m-%d), $rounds rounds)"; echo; cat "$out/table.md"; } \
   | tee bench/results/wizard_flood.md

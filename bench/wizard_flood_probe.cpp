@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+#include "quote.h"
+
 namespace {
 
 double Ms(LARGE_INTEGER a, LARGE_INTEGER b) {
@@ -67,19 +70,20 @@ Round RunOnce(const std::wstring& wizard, const std::wstring& standIn, const std
     SetEnvironmentVariableW(L"LIRVO_STANDIN_MODE", mode);
     SetEnvironmentVariableW(L"LIRVO_STANDIN_LINES", L"4000000000");
     SetEnvironmentVariableW(L"LIRVO_STANDIN_BYTES", L"4000000000");
-    std::wstring line = L"\"" + dir + L"\\AILirvoSetup.exe\" --gui";
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
+    ChildOptions options;
+    options.commandLine = QuoteArgument(dir + L"\\AILirvoSetup.exe") + L" --gui";
+    options.output = ChildOptions::Output::Null;
+    options.hideWindow = false;
+    ChildProcess child;
     const LARGE_INTEGER start = Now();
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return r;
-    Find f{pi.dwProcessId, nullptr};
+    if (!child.Start(options)) return r;
+    Find f{child.processId(), nullptr};
     for (int i = 0; i < 6000 && !f.window; ++i) {
         EnumWindows(FindTop, reinterpret_cast<LPARAM>(&f));
         if (!f.window) Sleep(5);
     }
     if (!f.window) {
-        TerminateProcess(pi.hProcess, 1);
+        child.Terminate(1);
         return r;
     }
     r.firstWindowMs = Ms(start, Now());
@@ -106,11 +110,9 @@ Round RunOnce(const std::wstring& wizard, const std::wstring& standIn, const std
     r.cancelMs = Ms(cancel, Now());
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof(counters);
-    if (K32GetProcessMemoryInfo(pi.hProcess, &counters, sizeof(counters)))
+    if (K32GetProcessMemoryInfo(child.process(), &counters, sizeof(counters)))
         r.peakMb = static_cast<double>(std::max(counters.PeakPagefileUsage, counters.PeakWorkingSetSize)) / 1048576.0;
-    WaitForSingleObject(pi.hProcess, 30000);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    child.Wait(30000);
     return r;
 }
 
@@ -121,7 +123,7 @@ int wmain(int argc, wchar_t** argv) {
     const int rounds = _wtoi(argv[4]);
     std::printf("| stand-in mode | first window ms | WM_NULL round trip ms, median / max | repaint ms, median / max | "
                 "Cancel to window gone ms, median | peak memory MB, max |\n|---|---|---|---|---|---|\n");
-    for (const wchar_t* mode : {L"flood", L"longline"}) {
+    for (const wchar_t* mode : {L"slow", L"flood", L"longline"}) {
         std::vector<double> first, trips, paints, cancels, peaks;
         for (int i = 0; i < rounds; ++i) {
             Round r = RunOnce(argv[1], argv[2], argv[3], mode);

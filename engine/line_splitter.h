@@ -11,7 +11,9 @@
 
 class EngineLineSplitter {
 public:
-    static constexpr size_t kMaxLineBytes = 8 * 1024;
+    // Small enough that the log box can lay out a piece without spaces quickly: the edit
+    // control wraps such a word in time that grows with the square of its length.
+    static constexpr size_t kMaxLineBytes = 1024;
     static constexpr wchar_t kCutMarker = L'\x2026';  // "…": the line goes on in the next piece
     static constexpr wchar_t kNulMarker = L'\x2400';  // "␀": a NUL byte in the output
 

@@ -103,7 +103,8 @@ TEST(EngineLineSplitter, ManySmallReadsOfOneLineStayCheap) {
     const std::string chunk(16, 'y');
     size_t pieces = 0;
     for (int i = 0; i < 200000; ++i) pieces += splitter.Feed(chunk.data(), chunk.size()).size();
-    EXPECT_EQ(pieces, 200000u * 16 / EngineLineSplitter::kMaxLineBytes);
+    // A full piece goes out once a further byte shows that the line goes on.
+    EXPECT_EQ(pieces, (200000u * 16 - 1) / EngineLineSplitter::kMaxLineBytes);
     EXPECT_LE(splitter.pendingBytes(), EngineLineSplitter::kMaxLineBytes);
 }
 

@@ -12,8 +12,10 @@
 
 class EngineOutputQueue {
 public:
-    static constexpr size_t kMaxLines = 2000;
-    static constexpr size_t kMaxChars = 512 * 1024;
+    // What the log box can take in one go without keeping the window from its input and
+    // painting for long (the window takes everything each 50 ms tick).
+    static constexpr size_t kMaxLines = 200;
+    static constexpr size_t kMaxChars = 8 * 1024;
 
     struct Batch {
         std::vector<std::wstring> lines;
