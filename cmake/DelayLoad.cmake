@@ -63,7 +63,25 @@ foreach(dll IN LISTS LIRVO_DELAY_LOADED_DLLS)
   lirvo_make_delay_lib(${dll})
 endforeach()
 
-# Makes target delay-load every DLL of LIRVO_DELAY_LOADED_DLLS.
+# ld of this toolchain leaves the PE header's delay-import directory empty; a step after
+# each link fills it in (cmake/pe_delay_directory.cpp), built with the build machine's compiler.
+set(LIRVO_PE_DELAY_DIRECTORY ${CMAKE_BINARY_DIR}/cmake/pe_delay_directory)
+add_custom_command(OUTPUT ${LIRVO_PE_DELAY_DIRECTORY}
+  COMMAND ${LIRVO_HOST_CXX} -std=c++17 -O2 -Wall -o ${LIRVO_PE_DELAY_DIRECTORY}
+          ${PROJECT_SOURCE_DIR}/cmake/pe_delay_directory.cpp
+  DEPENDS ${PROJECT_SOURCE_DIR}/cmake/pe_delay_directory.cpp
+  COMMENT "Building the delay-import directory step for the build machine"
+  VERBATIM)
+add_custom_target(lirvo_pe_delay_directory DEPENDS ${LIRVO_PE_DELAY_DIRECTORY})
+
+# Makes target delay-load every DLL of LIRVO_DELAY_LOADED_DLLS and name them in its
+# delay-import directory. Call it before anything else that runs after the link (signing).
 function(lirvo_delay_load target)
   target_link_directories(${target} BEFORE PRIVATE ${LIRVO_DELAY_LIB_DIR})
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/common/delay_import_end.cpp)
+  add_dependencies(${target} lirvo_pe_delay_directory)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${LIRVO_PE_DELAY_DIRECTORY} $<TARGET_FILE:${target}>
+    COMMENT "Recording the delay-loaded DLLs of $<TARGET_FILE_NAME:${target}>"
+    VERBATIM)
 endfunction()
