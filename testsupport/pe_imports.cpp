@@ -41,8 +41,8 @@ bool ReadName(const std::string& image, size_t at, std::string& name) {
 
 }  // namespace
 
-bool ReadImportedDlls(const std::string& image, std::vector<std::string>& dlls, std::string& error) {
-    dlls.clear();
+bool ReadImportedDlls(const std::string& image, ImportedDlls& dlls, std::string& error) {
+    dlls = {};
     uint32_t peAt = 0, signature = 0;
     if (image.size() < 64 || image[0] != 'M' || image[1] != 'Z' || !Read32(image, 0x3c, peAt) ||
         !Read32(image, peAt, signature) || signature != 0x00004550) {
@@ -73,7 +73,8 @@ bool ReadImportedDlls(const std::string& image, std::vector<std::string>& dlls, 
     const struct {
         int index;
         size_t stride, nameAt;
-    } tables[] = {{1, 20, 12}, {13, 32, 4}};
+        std::vector<std::string>* names;
+    } tables[] = {{1, 20, 12, &dlls.direct}, {13, 32, 4, &dlls.delayed}};
     for (const auto& table : tables) {
         uint32_t rva = 0;
         if (!Read32(image, directories + 8 * table.index, rva)) {
@@ -99,7 +100,7 @@ bool ReadImportedDlls(const std::string& image, std::vector<std::string>& dlls, 
                 error = "bad import name";
                 return false;
             }
-            dlls.push_back(name);
+            table.names->push_back(name);
         }
     }
     return true;
