@@ -143,22 +143,26 @@ void ExpectEveryShownTextFits(const WizardState& state) {
     EXPECT_GT(measured, 0) << "no text shown on page " << state.page;
 }
 
-// Texts the status line shows at one time or another.
-std::vector<std::wstring> StatusTexts() {
-    std::vector<std::wstring> texts = {
-        L"准备好就一路点「下一步」。", L"缺少 lirvo-setup.exe", L"安装目录不能为空", L"正在安装……",
-        AlreadyInstalledText(L"1.2.3.4"),
-        L"启动不了：还没有装过（先点安装）。",
-    };
-    for (unsigned long code : {0ul, 2ul, 3ul, 4ul, 5ul, 9ul}) texts.push_back(FinishedStatusText(code));
-    return texts;
-}
-
 // The root the engine proposes by default in this prefix.
 std::wstring DefaultLikeRoot() {
     wchar_t local[MAX_PATH] = {};
     GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH);
     return std::wstring(local) + L"\\Programs\\AiLirvo";
+}
+
+// Texts the status line shows at one time or another.
+std::vector<std::wstring> StatusTexts() {
+    std::vector<std::wstring> texts = {
+        L"准备好就一路点「下一步」。",
+        L"缺少 lirvo-setup.exe",
+        L"安装目录不能为空",
+        L"正在安装……",
+        AlreadyInstalledText(L"1.2.3.4"),
+        L"启动不了：还没有装过（先点安装）。",
+        L"启动不了：" + DefaultLikeRoot() + L"\\lirvo.exe 不在（先点安装）。",
+    };
+    for (unsigned long code : {0ul, 2ul, 3ul, 4ul, 5ul, 9ul}) texts.push_back(FinishedStatusText(code));
+    return texts;
 }
 
 class WizardAt144Dpi : public testing::Test {
@@ -185,7 +189,8 @@ TEST_F(WizardAt144Dpi, FontsAreTheSystemsNotScaledTwice) {
         const char* name;
         HFONT font;
         int numerator;
-    } fonts[] = {{"body", window.state.fontBody, 11}, {"title", window.state.fontTitle, 15},
+    } fonts[] = {{"body", window.state.fontBody, 11},
+                 {"title", window.state.fontTitle, 15},
                  {"large", window.state.fontLarge, 17}};
     for (const auto& f : fonts) {
         SCOPED_TRACE(f.name);

@@ -1,4 +1,5 @@
-// The painted left 196 pixels of the wizard: gradient, icon, product name, version, features.
+// The painted left 196 pixels (at 96 DPI, scaled like the rest of the window) of the wizard:
+// gradient, icon, product name, version, features.
 #pragma once
 #include <windows.h>
 

@@ -319,7 +319,9 @@ TEST_F(SidePanel, TextsSitInTheirRectanglesWithTheirColoursAndFonts) {
         // The icon covers most of its square.
         int iconPixels = 0;
         for (int y = kIconSquare.top; y < kIconSquare.bottom; ++y) {
-            for (int x = kIconSquare.left; x < kIconSquare.right; ++x) iconPixels += canvas_.At(x, y) != canvas_.At(0, y);
+            for (int x = kIconSquare.left; x < kIconSquare.right; ++x) {
+                iconPixels += canvas_.At(x, y) != canvas_.At(0, y);
+            }
         }
         EXPECT_GT(iconPixels, 72 * 72 / 2);
     }
