@@ -13,7 +13,10 @@ else
   # The window tests need a display: give them a virtual one.
   xvfb-run -a -s "-screen 0 1024x768x24" cmake --workflow --preset windows || status=$?
 fi
-WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -k 2>/dev/null || true
+# The main prefix and those of other screen DPIs (wineprefix-dpi144).
+for prefix in "$PWD"/build/windows/wineprefix "$PWD"/build/windows/wineprefix-dpi*; do
+  [ -d "$prefix" ] && { WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true; }
+done
 
 scripts/fuzz.sh "${LIRVO_FUZZ_SECONDS:-30}" || status=$?
 exit $status

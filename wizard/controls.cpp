@@ -1,4 +1,5 @@
 #include "controls.h"
+#include "dpi_scale.h"
 #include "log_box.h"
 
 #include <commctrl.h>
@@ -23,9 +24,12 @@ constexpr wchar_t kDoneText[] =
 
 HINSTANCE OwnModule() { return GetModuleHandleW(nullptr); }
 
+// x, y, width and height are 96-DPI pixels; the control gets them scaled to the window's DPI.
 HWND CreateChild(WizardState& state, const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle, int x,
                  int y, int width, int height, int id) {
-    return CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, state.hwnd,
+    const RECT place = ScaleRect(RECT{x, y, x + width, y + height}, state.dpi);
+    return CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, place.left, place.top,
+                           place.right - place.left, place.bottom - place.top, state.hwnd,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), OwnModule(), nullptr);
 }
 
@@ -45,6 +49,8 @@ void AddToPage(WizardState& state, HWND control, int page) {
     if (control) state.pageControls.push_back(PageControl{control, page});
 }
 
+// The message font of a DPI-aware process is already sized for the screen's DPI: it is
+// used as it comes, never scaled again.
 void CreateFonts(WizardState& state) {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof(metrics);  // the full structure, iPaddedBorderWidth included

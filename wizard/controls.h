@@ -12,7 +12,8 @@ const wchar_t* PageTitle(int page);
 
 void CreateWizardControls(WizardState& state);
 
-// A left-aligned STATIC child of the wizard window with the given font.
+// A left-aligned STATIC child of the wizard window with the given font. Like every control,
+// it is placed in 96-DPI pixels that are scaled to the window's DPI (state.dpi).
 HWND CreateLabel(WizardState& state, const wchar_t* text, int x, int y, int width, int height, HFONT font, int id);
 
 // Adds one line at the end of the log box and moves the progress bar.

@@ -1,5 +1,6 @@
 #include "side_panel.h"
 
+#include "dpi_scale.h"
 #include "gdi_object.h"
 
 namespace {
@@ -8,6 +9,7 @@ constexpr wchar_t kProductName[] = L"AI 澜眸";
 constexpr const wchar_t* kFeatureWords[] = {L"本地看图", L"不联网", L"不改原图", L"卸载走回收站"};
 constexpr wchar_t kBottomNote[] = L"不需要管理员权限\r\n只写当前用户";
 
+// Geometry in 96-DPI pixels; everything is scaled to the window's DPI when drawn.
 constexpr int kPanelWidth = 196;
 constexpr int kPanelHeight = 470;
 constexpr int kAppIcon = 101;
@@ -37,19 +39,22 @@ COLORREF Blend(const Rgb& from, const Rgb& to, int t, int rows) {
     return RGB(Lerp(from.r, to.r, t, rows), Lerp(from.g, to.g, t, rows), Lerp(from.b, to.b, t, rows));
 }
 
-void DrawIcon72(HDC dc) {
+void DrawAppIcon(HDC dc, int dpi) {
+    const RECT place = SidePanelIconRect(dpi);
+    const int size = place.right - place.left;
     HINSTANCE module = GetModuleHandleW(nullptr);
     const ScopedIcon sized(static_cast<HICON>(
-        LoadImageW(module, MAKEINTRESOURCEW(kAppIcon), IMAGE_ICON, kIconSize, kIconSize, LR_DEFAULTCOLOR)));
+        LoadImageW(module, MAKEINTRESOURCEW(kAppIcon), IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
     HICON icon = sized.get();
     if (!icon) icon = LoadIconW(module, MAKEINTRESOURCEW(kAppIcon));  // shared: never destroyed
     if (!icon) return;
-    DrawIconEx(dc, kIconX, kIconY, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
+    DrawIconEx(dc, place.left, place.top, icon, size, size, 0, nullptr, DI_NORMAL);
 }
 
-void DrawLine(HDC dc, const wchar_t* text, int left, int top, int right, int bottom, UINT flags) {
-    RECT rect{left, top, right, bottom};
-    DrawTextW(dc, text, -1, &rect, flags | DT_NOPREFIX);
+SidePanelText Text(std::wstring text, int left, int top, int right, int bottom, COLORREF color, HFONT font,
+                   UINT flags, int dpi) {
+    return SidePanelText{std::move(text), ScaleRect(RECT{left, top, right, bottom}, dpi), color, font,
+                         flags | DT_NOPREFIX};
 }
 
 }  // namespace
@@ -59,36 +64,51 @@ COLORREF SidePanelRowColor(int y) {
     return Blend(kBrick, kOrange, y - kFirstSegmentRows, kSecondSegmentRows);
 }
 
-void PaintSidePanel(HDC dc, const WizardState& state) {
-    for (int y = 0; y < kPanelHeight; ++y) {
-        const ScopedGdiObject brush(CreateSolidBrush(SidePanelRowColor(y)));
-        RECT row{0, y, kPanelWidth, y + 1};
-        FillRect(dc, &row, static_cast<HBRUSH>(brush.get()));
-    }
+RECT SidePanelIconRect(int dpi) {
+    return ScaleRect(RECT{kIconX, kIconY, kIconX + kIconSize, kIconY + kIconSize}, dpi);
+}
 
-    DrawIcon72(dc);
-
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, kNameColor);
+std::vector<SidePanelText> SidePanelTexts(const WizardState& state) {
+    const int dpi = state.dpi;
+    const UINT line = DT_CENTER | DT_SINGLELINE;
+    std::vector<SidePanelText> texts;
     HFONT nameFont = state.fontLarge ? state.fontLarge : state.fontTitle;
-    HGDIOBJ previousFont = SelectObject(dc, nameFont);
-    DrawLine(dc, kProductName, 10, 128, 186, 164, DT_CENTER | DT_SINGLELINE);
-
-    HGDIOBJ beforeBody = SelectObject(dc, state.fontBody);
-    if (!previousFont) previousFont = beforeBody;  // no name font was selected
-    SetTextColor(dc, kTextColor);
+    texts.push_back(Text(kProductName, 10, 128, 186, 164, kNameColor, nameFont, line, dpi));
     int y = 172;
     if (!state.packageVersion.empty()) {
-        DrawLine(dc, state.packageVersion.c_str(), 10, 172, 186, 192, DT_CENTER | DT_SINGLELINE);
+        texts.push_back(Text(state.packageVersion, 10, 172, 186, 192, kTextColor, state.fontBody, line, dpi));
         y = 196;
     }
     for (const wchar_t* word : kFeatureWords) {
-        DrawLine(dc, word, 10, y, 186, y + 20, DT_CENTER | DT_SINGLELINE);
+        texts.push_back(Text(word, 10, y, 186, y + 20, kTextColor, state.fontBody, line, dpi));
         y += 22;
     }
+    texts.push_back(
+        Text(kBottomNote, 10, 414, 186, 458, kNoteColor, state.fontBody, DT_CENTER | DT_WORDBREAK, dpi));
+    return texts;
+}
 
-    SetTextColor(dc, kNoteColor);
-    DrawLine(dc, kBottomNote, 10, 414, 186, 458, DT_CENTER | DT_WORDBREAK);
+void PaintSidePanel(HDC dc, const WizardState& state) {
+    const int dpi = state.dpi;
+    const int width = Scale(kPanelWidth, dpi);
+    const int height = Scale(kPanelHeight, dpi);
+    for (int y = 0; y < height; ++y) {
+        // Each row takes the colour of the 96-DPI row it lies on.
+        const ScopedGdiObject brush(CreateSolidBrush(SidePanelRowColor(y * kBaseDpi / dpi)));
+        RECT row{0, y, width, y + 1};
+        FillRect(dc, &row, static_cast<HBRUSH>(brush.get()));
+    }
 
+    DrawAppIcon(dc, dpi);
+
+    SetBkMode(dc, TRANSPARENT);
+    HGDIOBJ previousFont = nullptr;  // the font selected before the first text
+    for (const SidePanelText& text : SidePanelTexts(state)) {
+        HGDIOBJ was = SelectObject(dc, text.font);
+        if (!previousFont) previousFont = was;
+        SetTextColor(dc, text.color);
+        RECT rect = text.rect;
+        DrawTextW(dc, text.text.c_str(), -1, &rect, text.flags);
+    }
     if (previousFont) SelectObject(dc, previousFont);
 }

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cwchar>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -196,51 +198,45 @@ TEST_F(SidePanel, FeatureWordsMoveDownByOneLineWhenThereIsAVersion) {
     EXPECT_EQ(canvas_.CountOffGradient(0, 284, 196, 414), 0);
 }
 
-// The texts drawn by hand where they belong, over the same gradient: every pixel below the
-// icon must match, which pins each text to its rectangle, colour, font and flags.
+// Where each text of the panel belongs, written down from the panel's layout at 96 DPI and
+// checked in the painted pixels only: no reference is drawn. A single-line text sits at the
+// top of its rectangle, centred; each line of the two-line note is centred in its own band.
+enum class TextFont { Name, Body };  // the product name's font (large, else title), or the body font
+
 struct TextPlace {
-    const wchar_t* text;
-    RECT rect;
+    const wchar_t* text;  // one line as drawn
+    RECT rect;            // the only place its pixels may be
     COLORREF color;
-    bool large;  // the product name's font, else the body font
-    UINT flags;
+    TextFont font;
 };
 
-void DrawReference(const Canvas& canvas, const WizardState& state, const std::vector<TextPlace>& places) {
-    for (int y = 0; y < kHeight; ++y) {
-        HBRUSH brush = CreateSolidBrush(SidePanelRowColor(y));
-        RECT row{0, y, 196, y + 1};
-        FillRect(canvas.dc(), &row, brush);
-        DeleteObject(brush);
-    }
-    SetBkMode(canvas.dc(), TRANSPARENT);
-    for (const TextPlace& place : places) {
-        HFONT font = place.large ? (state.fontLarge ? state.fontLarge : state.fontTitle) : state.fontBody;
-        HGDIOBJ old = SelectObject(canvas.dc(), font);
-        SetTextColor(canvas.dc(), place.color);
-        RECT rect = place.rect;
-        DrawTextW(canvas.dc(), place.text, -1, &rect, place.flags);
-        SelectObject(canvas.dc(), old);
-    }
-}
+constexpr COLORREF kNameWhite = RGB(255, 255, 255);
+constexpr COLORREF kWordCream = RGB(255, 240, 226);
+constexpr COLORREF kNoteCream = RGB(255, 236, 214);
+constexpr RECT kIconSquare{62, 40, 134, 112};
+constexpr RECT kNoteRect{10, 414, 186, 458};
 
-std::vector<TextPlace> ExpectedTexts(const std::wstring& version) {
-    const UINT line = DT_CENTER | DT_SINGLELINE | DT_NOPREFIX;
-    const COLORREF text = RGB(255, 240, 226);
-    std::vector<TextPlace> places = {{L"AI 澜眸", {10, 128, 186, 164}, RGB(255, 255, 255), true, line}};
-    int y = 172;
-    if (!version.empty()) {
-        places.push_back({version.c_str(), {10, 172, 186, 192}, text, false, line});
-        y = 196;
+std::vector<TextPlace> PlacesOfTexts(const wchar_t* version, int bodyLineHeight) {
+    std::vector<TextPlace> places = {{L"AI 澜眸", {10, 128, 186, 164}, kNameWhite, TextFont::Name}};
+    const wchar_t* const words[] = {L"本地看图", L"不联网", L"不改原图", L"卸载走回收站"};
+    const int firstWordTop = *version ? 196 : 172;
+    if (*version) places.push_back({version, {10, 172, 186, 192}, kWordCream, TextFont::Body});
+    for (int i = 0; i < 4; ++i) {
+        const LONG top = firstWordTop + 22 * i;
+        places.push_back({words[i], {10, top, 186, top + 20}, kWordCream, TextFont::Body});
     }
-    for (const wchar_t* word : {L"本地看图", L"不联网", L"不改原图", L"卸载走回收站"}) {
-        places.push_back({word, {10, y, 186, y + 20}, text, false, line});
-        y += 22;
-    }
-    places.push_back({L"不需要管理员权限\r\n只写当前用户", {10, 414, 186, 458}, RGB(255, 236, 214), false,
-                      DT_CENTER | DT_WORDBREAK | DT_NOPREFIX});
+    const LONG middle = kNoteRect.top + bodyLineHeight;
+    places.push_back({L"不需要管理员权限", {10, kNoteRect.top, 186, middle}, kNoteCream, TextFont::Body});
+    places.push_back({L"只写当前用户", {10, middle, 186, kNoteRect.bottom}, kNoteCream, TextFont::Body});
     return places;
 }
+
+bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+// The gradient at column 0, where nothing but the gradient is drawn, worked out by hand.
+const RowColor kColumnZero[] = {{0, 31, 36, 80},     {60, 68, 44, 73},    {120, 105, 53, 65},  {168, 135, 60, 59},
+                                {260, 192, 73, 47},  {300, 201, 87, 49},  {350, 212, 104, 52}, {413, 227, 125, 56},
+                                {440, 233, 134, 58}, {469, 239, 144, 59}};
 
 TEST_F(SidePanel, TextsSitInTheirRectanglesWithTheirColoursAndFonts) {
     const struct {
@@ -253,15 +249,81 @@ TEST_F(SidePanel, TextsSitInTheirRectanglesWithTheirColoursAndFonts) {
         state_.packageVersion = c.version;
         state_.fontLarge = c.withLargeFont ? window_.state.fontLarge : nullptr;
         Paint();
-        Canvas reference;
-        ASSERT_TRUE(reference.ok());
-        const std::wstring version = c.version;
-        DrawReference(reference, state_, ExpectedTexts(version));
-        int differing = 0;
-        for (int y = 112; y < kHeight; ++y) {
-            for (int x = 0; x < 196; ++x) differing += canvas_.At(x, y) != reference.At(x, y);
+
+        HFONT nameFont = c.withLargeFont ? window_.state.fontLarge : window_.state.fontTitle;
+        HDC dc = canvas_.dc();
+        HGDIOBJ before = SelectObject(dc, window_.state.fontBody);
+        TEXTMETRICW body{};
+        GetTextMetricsW(dc, &body);
+        const int lineHeight = body.tmHeight;
+        ASSERT_GT(lineHeight, 0);
+        ASSERT_LE(2 * lineHeight, kNoteRect.bottom - kNoteRect.top);
+        const std::vector<TextPlace> places = PlacesOfTexts(c.version, lineHeight);
+
+        for (const TextPlace& place : places) {
+            SCOPED_TRACE(testing::Message() << "text at y " << place.rect.top);
+            const RECT& r = place.rect;
+            EXPECT_GT(canvas_.Count(r.left, r.top, r.right, r.bottom, place.color), 0) << "none of its colour";
+
+            // Its ink: the pixels that differ from the plain gradient of their row.
+            LONG left = r.right, right = r.left, top = r.bottom, bottom = r.top;
+            for (int y = r.top; y < r.bottom; ++y) {
+                for (int x = r.left; x < r.right; ++x) {
+                    if (canvas_.At(x, y) == canvas_.At(0, y)) continue;
+                    left = std::min<LONG>(left, x);
+                    right = std::max<LONG>(right, x + 1);
+                    top = std::min<LONG>(top, y);
+                    bottom = std::max<LONG>(bottom, y + 1);
+                }
+            }
+            ASSERT_LT(left, right) << "nothing drawn";
+
+            SelectObject(dc, place.font == TextFont::Name ? nameFont : window_.state.fontBody);
+            SIZE extent{};
+            GetTextExtentPoint32W(dc, place.text, static_cast<int>(wcslen(place.text)), &extent);
+            TEXTMETRICW metrics{};
+            GetTextMetricsW(dc, &metrics);
+            // As wide as the text is in its font (less the outer bearings of its first and last
+            // glyph), centred, and within one line from the top of its rectangle.
+            EXPECT_LE(right - left, extent.cx + 1);
+            EXPECT_GE(right - left, extent.cx - 4) << "narrower than the text in its font";
+            EXPECT_LE(std::abs((left + right) - (r.left + r.right)), 4) << "not centred: " << left << ".." << right;
+            EXPECT_LE(bottom, r.top + metrics.tmHeight) << "not on the rectangle's first line";
         }
-        EXPECT_EQ(differing, 0);
+        SelectObject(dc, before);
+
+        // Each colour only inside its own texts' rectangles, and
+        // outside every text and the icon nothing but the gradient, the same across a row.
+        int strayColour = 0, offGradient = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < 196; ++x) {
+                const COLORREF pixel = canvas_.At(x, y);
+                const bool inIcon = Inside(kIconSquare, x, y);  // the icon has colours of its own
+                bool inText = inIcon, colourBelongs = inIcon;
+                for (const TextPlace& place : places) {
+                    inText = inText || Inside(place.rect, x, y);
+                    colourBelongs = colourBelongs || (place.color == pixel && Inside(place.rect, x, y));
+                }
+                const bool textColour = pixel == kNameWhite || pixel == kWordCream || pixel == kNoteCream;
+                strayColour += textColour && !colourBelongs;
+                offGradient += !inText && pixel != canvas_.At(0, y);
+            }
+        }
+        EXPECT_EQ(strayColour, 0) << "text colour outside its rectangles";
+        EXPECT_EQ(offGradient, 0) << "drawn outside the texts and the icon";
+        for (const auto& row : kColumnZero) {
+            EXPECT_EQ(canvas_.At(0, row.y), RGB(row.r, row.g, row.b)) << "row " << row.y;
+            EXPECT_EQ(canvas_.At(195, row.y), RGB(row.r, row.g, row.b)) << "row " << row.y;
+            EXPECT_EQ(canvas_.At(196, row.y), kUntouched) << "row " << row.y;
+        }
+        // The icon covers most of its square.
+        int iconPixels = 0;
+        for (int y = kIconSquare.top; y < kIconSquare.bottom; ++y) {
+            for (int x = kIconSquare.left; x < kIconSquare.right; ++x) {
+                iconPixels += canvas_.At(x, y) != canvas_.At(0, y);
+            }
+        }
+        EXPECT_GT(iconPixels, 72 * 72 / 2);
     }
 }
 

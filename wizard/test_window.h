@@ -7,7 +7,9 @@
 #include <commctrl.h>
 
 #include "controls.h"
+#include "dpi_scale.h"
 #include "system_dll.h"
+#include "wizard.h"
 #include "wizard_state.h"
 
 namespace wizardtest {
@@ -37,7 +39,8 @@ inline LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam,
 
 class TestWindow {
 public:
-    TestWindow() {
+    // Laid out for the screen's DPI, as the real window is, or for the given one.
+    explicit TestWindow(int dpi = 0) {
         InitProgressBarClass();
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof(wc);
@@ -46,8 +49,9 @@ public:
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         wc.lpszClassName = L"LirvoWizardTestWindow";
         RegisterClassExW(&wc);  // fails harmlessly when already registered
+        state.dpi = dpi > 0 ? dpi : ScreenDpi();
         const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
-        RECT rect{0, 0, 640, 470};
+        RECT rect = WizardClientRect(state.dpi);
         AdjustWindowRect(&rect, style, FALSE);
         window_ = CreateWindowExW(0, wc.lpszClassName, L"test", style, 0, 0, rect.right - rect.left,
                                   rect.bottom - rect.top, nullptr, nullptr, wc.hInstance, &state);

@@ -4,6 +4,7 @@
 
 #include "completion.h"
 #include "controls.h"
+#include "dpi_scale.h"
 #include "engine_messages.h"
 #include "install_start.h"
 #include "page_flow.h"
@@ -26,6 +27,8 @@ void CloseAsked(HWND window, WizardState* state) {
 }
 
 }  // namespace
+
+RECT WizardClientRect(int dpi) { return ScaleRect(RECT{0, 0, kWizardClientWidth, kWizardClientHeight}, dpi); }
 
 bool IsEscape(const MSG& msg) {
     return (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && msg.wParam == VK_ESCAPE;
@@ -122,8 +125,10 @@ int RunWizard(HINSTANCE instance) {
     BeginStartupProbes();
 
     WizardState state;
+    // Read once: the window, its controls and the side panel are all laid out for it.
+    state.dpi = ScreenDpi();
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
-    RECT rect{0, 0, kWizardClientWidth, kWizardClientHeight};
+    RECT rect = WizardClientRect(state.dpi);
     AdjustWindowRect(&rect, style, FALSE);
     HWND window = CreateWindowExW(0, kWizardClassName, L"AI 澜眸 · 安装", style, CW_USEDEFAULT, CW_USEDEFAULT,
                                   rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, &state);

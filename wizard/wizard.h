@@ -7,6 +7,9 @@ constexpr int kWizardClientWidth = 640;
 constexpr int kWizardClientHeight = 470;
 constexpr int kAppIconId = 101;
 
+// The client area at a DPI: 640 x 470 at 96, scaled like everything inside it.
+RECT WizardClientRect(int dpi);
+
 // Escape pressed, in either form: WM_KEYDOWN while a window has the focus, WM_SYSKEYDOWN
 // while none has.
 bool IsEscape(const MSG& msg);

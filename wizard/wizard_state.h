@@ -35,6 +35,7 @@ struct WizardState {
     bool running = false;          // an installation runs; changed only through SetRunning
     bool installOk = false;        // the last installation ended with exit code 0
     int page = 0;                  // 0 welcome, 1 location and options, 2 ready, 3 installing, 4 done
+    int dpi = 96;                  // the screen's dots per inch, read once when the window is created
     std::wstring installedRoot;    // the resolved root of the last installation started, fixed at its start
     std::wstring packageVersion;   // "版本 " + version of the lirvo.exe to be installed, or empty
     std::vector<PageControl> pageControls;  // page-bound controls in creation order
