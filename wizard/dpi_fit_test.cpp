@@ -19,6 +19,7 @@
 #include "startup.h"
 #include "test_window.h"
 #include "testsupport.h"
+#include "wizard_process.h"
 #include "utf8.h"
 
 namespace {
@@ -182,38 +183,17 @@ TEST_F(WizardAt144Dpi, TheScreenHas144DotsPerInchAndTheWindowReadsIt) {
 // The installer itself: its window reads the screen's DPI when it is created and its
 // client area is 640 x 470 scaled, 960 x 705; its controls are the scaled ones too.
 TEST_F(WizardAt144Dpi, TheInstallersWindowIsScaled) {
-    testsupport::TempDir temp{L"dpitemp"};
-    const std::wstring block = testsupport::EnvironmentBlock({{L"TMP", temp.path()}, {L"TEMP", temp.path()}});
-    std::wstring line = testsupport::Arg(testsupport::BuildPath(L"dist\\AILirvoSetup.exe"));
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                               const_cast<wchar_t*>(block.data()), nullptr, &si, &pi));
-    HWND window = nullptr;
-    for (int i = 0; i < 1200 && !window; ++i) {
-        HWND found = FindWindowW(L"LirvoSetupWizard", nullptr);
-        DWORD pid = 0;
-        if (found) GetWindowThreadProcessId(found, &pid);
-        if (found && pid == pi.dwProcessId && IsWindowVisible(found)) window = found;
-        if (!window) Sleep(50);
-    }
-    EXPECT_NE(window, nullptr) << "no wizard window";
-    if (window) {
-        RECT client{};
-        GetClientRect(window, &client);
-        EXPECT_EQ(client.right, 960);
-        EXPECT_EQ(client.bottom, 705);
-        // The next button: 438, 398, 84 x 30 at 96 DPI.
-        EXPECT_EQ(Describe(PlaceIn(GetDlgItem(window, 122), window)), Describe(RECT{657, 597, 783, 642}));
-        PostMessageW(window, WM_CLOSE, 0, 0);
-    }
-    if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
-    DWORD code = 99;
-    GetExitCodeProcess(pi.hProcess, &code);
-    EXPECT_EQ(code, 0u);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    testsupport::WizardProcess wizard({L""});
+    const HWND window = wizard.window;
+    ASSERT_NE(window, nullptr) << "no wizard window";
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 960);
+    EXPECT_EQ(client.bottom, 705);
+    // The next button: 438, 398, 84 x 30 at 96 DPI.
+    EXPECT_EQ(Describe(PlaceIn(wizard.Item(122), window)), Describe(RECT{657, 597, 783, 642}));
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(wizard.WaitExit(), 0u);
 }
 
 // The system's message font is already sized for the screen; the wizard's fonts take its
