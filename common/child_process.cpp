@@ -132,7 +132,10 @@ bool ChildProcess::Start(const ChildOptions& options) {
     startup.lpAttributeList = list;
 
     DWORD flags = EXTENDED_STARTUPINFO_PRESENT;
-    if (options.hideWindow) flags |= CREATE_NO_WINDOW;
+    if (options.noConsole)
+        flags |= DETACHED_PROCESS;
+    else if (options.hideWindow)
+        flags |= CREATE_NO_WINDOW;
     if (options.environment) flags |= CREATE_UNICODE_ENVIRONMENT;
 
     std::vector<wchar_t> commandLine(options.commandLine.begin(), options.commandLine.end());

@@ -20,6 +20,11 @@ struct ChildOptions {
     Input input = Input::Null;
     Output output = Output::Pipe;
     bool hideWindow = true;  // no console window, no shown window
+    // No console at all (a console program then starts without a console host of its own,
+    // which under Wine is a good part of its start-up) instead of a hidden one. Only for a
+    // child whose output goes to a pipe or nowhere, that never asks for a console and starts
+    // no console program of its own but hidden.
+    bool noConsole = false;
     // Further handles the child inherits (for values it is told on its command line or in
     // its environment). They are made inheritable; nothing else is passed on.
     std::vector<HANDLE> inherit;

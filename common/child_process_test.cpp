@@ -27,6 +27,22 @@ TEST(RunChild, CollectsOutputAndTheExitCode) {
     EXPECT_EQ(run.exitCode, 7u);
 }
 
+// A hidden console by default; none at all when asked, the output still on the pipe.
+TEST(RunChild, GivesAConsoleOnlyWhenOneIsWanted) {
+    const struct {
+        bool noConsole;
+        const char* output;
+    } cases[] = {{false, "console\n"}, {true, "none\n"}};
+    for (const auto& c : cases) {
+        ChildOptions options = Options(L"console -");
+        options.noConsole = c.noConsole;
+        const ChildResult run = RunChild(options, 30000);
+        ASSERT_TRUE(run.started);
+        EXPECT_EQ(run.output, c.output) << "noConsole " << c.noConsole;
+        EXPECT_EQ(run.exitCode, 0u);
+    }
+}
+
 TEST(RunChild, ReportsAProgramThatCannotStart) {
     ChildOptions options;
     options.commandLine = L"\"" + testsupport::TestsDir() + L"\\no-such-program.exe\"";

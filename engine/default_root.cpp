@@ -40,6 +40,7 @@ std::wstring RunDefaultRootQuery(const std::wstring& enginePath, const std::wstr
     options.commandLine = QuoteArgument(enginePath) + L" --print-default-root";
     // An unknown folder of our own leaves the child in the wizard's current directory.
     options.workingDir = workingDir;
+    options.noConsole = true;  // its answer comes down the pipe
     const ChildResult run = RunChild(options, kQueryTimeoutMs);
     if (!run.started) return {};
     // Converted only once everything is in, so a character split between reads survives.

@@ -58,6 +58,7 @@ DWORD WINAPI InstallWorker(void* parameter) {
     ChildOptions options;
     options.commandLine = QuoteArgument(job->enginePath) + L" " + job->arguments;
     options.input = ChildOptions::Input::Inherit;
+    options.noConsole = true;  // everything it says comes down the pipe
     std::wstring environment;
     if (run.valid()) {
         EnvironmentStrings own;

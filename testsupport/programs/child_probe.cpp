@@ -3,6 +3,7 @@
 //   sleep MS               sleeps, then exits 0
 //   has-handle HEX         exits 1 when the handle value is open in this process, else 0
 //   leave-holder MS        starts "sleep MS" sharing this output, prints "parent done", exits 3
+//   console -              prints "console" when this process has a console, else "none"
 #include <windows.h>
 
 #include <cstdlib>
@@ -26,6 +27,10 @@ int wmain(int argc, wchar_t** argv) {
         for (const wchar_t* p = argv[2]; *p; ++p) text.push_back(static_cast<char>(*p));
         Put(text + "\n");
         return _wtoi(argv[3]);
+    }
+    if (mode == L"console") {
+        Put(GetConsoleCP() != 0 ? "console\n" : "none\n");
+        return 0;
     }
     if (mode == L"sleep") {
         Sleep(static_cast<DWORD>(_wtoi(argv[2])));
