@@ -2,12 +2,17 @@
 // console mode, and runs the same exit sequence for both.
 #include <windows.h>
 #include <objbase.h>
-#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "argv_split.h"
 
 #include "cleanup.h"
 #include "console_mode.h"
 #include "forwarded_args.h"
 #include "mode.h"
+#include "startup.h"
 #include "trace.h"
 #include "wizard.h"
 
@@ -17,23 +22,29 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
     SetProcessDPIAware();
     TraceStart();
+
+    // The system's splitting rule in plain code: the shell's DLLs are not needed this early.
+    std::vector<std::wstring> words = SplitCommandLine(GetCommandLineW());
+    std::vector<wchar_t*> arguments;
+    for (std::wstring& word : words) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    const int count = static_cast<int>(words.size());
+
+    ModeChoice choice = ChooseMode(count, arguments.data());
+    // The wizard's slowest step before its window shows is the engine's default-root query
+    // (a process start): it begins first, and runs while COM and the window are set up.
+    if (choice.mode == RunMode::Gui) BeginStartupProbes();
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
-    int count = 0;
-    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!arguments) count = 0;
-
-    ModeChoice choice = ChooseMode(count, arguments);
     int result;
     if (choice.mode == RunMode::Gui) {
         ForwardedArgs = choice.forwardedArgs;
         result = RunWizard(instance);
     } else {
-        result = RunConsoleMode(count, arguments);
+        result = RunConsoleMode(count, arguments.data());
     }
 
     CleanupStaging();
-    if (arguments) LocalFree(arguments);
     if (SUCCEEDED(com)) CoUninitialize();
     TraceFlush();
     return result;

@@ -106,6 +106,9 @@ LRESULT CALLBACK WizardWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 }
 
 int RunWizard(HINSTANCE instance) {
+    // Begun by the entry point already, else here: the default-root query runs while the
+    // control classes, the window and its controls are set up.
+    BeginStartupProbes();
     InitProgressBarClass();
 
     HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(kAppIconId));
@@ -120,9 +123,6 @@ int RunWizard(HINSTANCE instance) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kWizardClassName;
     RegisterClassExW(&wc);
-
-    // The default-root query runs while the window and its controls are built.
-    BeginStartupProbes();
 
     WizardState state;
     // Read once: the window, its controls and the side panel are all laid out for it.
