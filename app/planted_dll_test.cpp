@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "engine_fixture.h"
+#include "wizard_process.h"
 
 using namespace testsupport;
 using namespace enginetest;
@@ -172,35 +173,6 @@ TEST_F(PlantedDlls, NeverLoadedByTheConsoleModes) {
     }
 }
 
-struct WindowSearch {
-    DWORD pid;
-    const wchar_t* className;
-    HWND found;
-};
-
-BOOL CALLBACK FindWindowOf(HWND window, LPARAM param) {
-    auto* s = reinterpret_cast<WindowSearch*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    wchar_t cls[64] = {};
-    GetClassNameW(window, cls, 64);
-    if (pid == s->pid && lstrcmpW(cls, s->className) == 0 && IsWindowVisible(window)) {
-        s->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The visible top-level window of a class that a process shows, within 60 seconds.
-HWND WaitForWindow(DWORD pid, const wchar_t* className) {
-    WindowSearch s{pid, className, nullptr};
-    for (int i = 0; i < 1200 && !s.found; ++i) {
-        EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&s));
-        if (!s.found) Sleep(50);
-    }
-    return s.found;
-}
-
 // A program started as a person starts it, its windows shown, with this process's environment.
 class Started {
 public:
@@ -241,7 +213,7 @@ TEST_F(PlantedDlls, NeverLoadedByTheWizardWindow) {
         SCOPED_TRACE(Utf8(args));
         Started wizard(Arg(Wizard()) + L" " + args);
         ASSERT_TRUE(wizard.started());
-        HWND window = WaitForWindow(wizard.pid(), L"LirvoSetupWizard");
+        HWND window = FindProcessWindow(wizard.pid(), L"LirvoSetupWizard", 60);
         // The window shows once its start-up probes (the engine's default root among them) are done.
         ASSERT_NE(window, nullptr) << "no wizard window; planted DLLs loaded: " << Loaded();
         PostMessageW(window, WM_CLOSE, 0, 0);
@@ -262,7 +234,7 @@ TEST_F(PlantedDlls, NeverLoadedByTheInteractiveUninstall) {
     Started engine(Arg(pkg.Engine()) + L" " + UninstallArgs(root, appId) + L" --interactive");
     ASSERT_TRUE(engine.started());
     for (int answer : {IDYES, IDOK}) {
-        HWND box = WaitForWindow(engine.pid(), L"#32770");
+        HWND box = FindProcessWindow(engine.pid(), L"#32770", 60);
         ASSERT_NE(box, nullptr) << "no message box to answer with " << answer;
         PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, answer)));
         for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(50);

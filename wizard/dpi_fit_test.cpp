@@ -17,6 +17,7 @@
 #include "page_flow.h"
 #include "side_panel.h"
 #include "startup.h"
+#include "test_canvas.h"
 #include "test_window.h"
 #include "testsupport.h"
 #include "wizard_process.h"
@@ -309,61 +310,13 @@ TEST_F(WizardAt144Dpi, SidePanelTextsFitTheirRectangles) {
     }
 }
 
-// A 32-bit top-down DIB of the whole client area at 144 DPI, in a memory DC.
-class Canvas {
-public:
-    Canvas(int width, int height) : width_(width) {
-        dc_ = CreateCompatibleDC(nullptr);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        bits_ = static_cast<uint32_t*>(bits);
-        old_ = SelectObject(dc_, bitmap_);
-        if (bits_) std::fill(bits_, bits_ + static_cast<size_t>(width) * height, 0x010203u);
-    }
-    ~Canvas() {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-    bool ok() const { return dc_ && bitmap_ && bits_; }
-    HDC dc() const { return dc_; }
-    COLORREF At(int x, int y) const {
-        GdiFlush();
-        const uint32_t p = bits_[static_cast<size_t>(y) * width_ + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-    int Count(const RECT& r, COLORREF color) const {
-        int count = 0;
-        for (int y = r.top; y < r.bottom; ++y) {
-            for (int x = r.left; x < r.right; ++x) count += At(x, y) == color;
-        }
-        return count;
-    }
-
-private:
-    int width_;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    uint32_t* bits_ = nullptr;
-};
-
 // The painted panel covers the scaled 294 x 705 pixels, with the gradient's first and last
 // colours at its top and bottom, the icon in its 108-pixel square and both lines of the
 // bottom note inside the panel.
 TEST_F(WizardAt144Dpi, SidePanelPaintsItsWholeScaledArea) {
     wizardtest::TestWindow window;
     ASSERT_NE(window.window(), nullptr);
-    Canvas canvas(960, 705);
+    wizardtest::Canvas canvas(960, 705, RGB(1, 2, 3));
     ASSERT_TRUE(canvas.ok());
     PaintSidePanel(canvas.dc(), window.state);
 

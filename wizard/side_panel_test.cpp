@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cwchar>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "gdi_object.h"
+#include "test_canvas.h"
 #include "test_window.h"
 
 namespace {
@@ -36,43 +36,12 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 470;
 constexpr COLORREF kUntouched = RGB(1, 2, 3);  // what the bitmap holds before a paint
 
-// A top-down 32-bit DIB selected into a memory DC.
-class Canvas {
+// The panel's picture: the whole client area, untouched until painted.
+class Canvas : public wizardtest::Canvas {
 public:
-    Canvas() {
-        dc_ = CreateCompatibleDC(nullptr);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = kWidth;
-        info.bmiHeader.biHeight = -kHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        bits_ = static_cast<uint32_t*>(bits);
-        old_ = SelectObject(dc_, bitmap_);
-        Clear();
-    }
-    ~Canvas() {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
+    Canvas() : wizardtest::Canvas(kWidth, kHeight, kUntouched) {}
 
-    bool ok() const { return dc_ && bitmap_ && bits_; }
-    HDC dc() const { return dc_; }
-
-    void Clear() {
-        for (int i = 0; i < kWidth * kHeight; ++i) bits_[i] = ToPixel(kUntouched);
-    }
-    COLORREF At(int x, int y) const {
-        GdiFlush();
-        const uint32_t p = bits_[y * kWidth + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
+    void Clear() { Fill(kUntouched); }
     // Pixels inside [left, right) x [top, bottom) that are not the panel's gradient.
     int CountOffGradient(int left, int top, int right, int bottom) const {
         int count = 0;
@@ -82,40 +51,8 @@ public:
         return count;
     }
     int Count(int left, int top, int right, int bottom, COLORREF color) const {
-        int count = 0;
-        for (int y = top; y < bottom; ++y) {
-            for (int x = left; x < right; ++x) count += At(x, y) == color;
-        }
-        return count;
+        return wizardtest::Canvas::Count(RECT{left, top, right, bottom}, color);
     }
-    // A BMP of the picture, for looking at it.
-    void Save(const std::wstring& path) const {
-        GdiFlush();
-        BITMAPFILEHEADER file{};
-        BITMAPINFOHEADER header{};
-        header.biSize = sizeof(header);
-        header.biWidth = kWidth;
-        header.biHeight = -kHeight;
-        header.biPlanes = 1;
-        header.biBitCount = 32;
-        header.biCompression = BI_RGB;
-        const DWORD size = kWidth * kHeight * 4;
-        file.bfType = 0x4D42;
-        file.bfOffBits = sizeof(file) + sizeof(header);
-        file.bfSize = file.bfOffBits + size;
-        std::ofstream out(path.c_str(), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(&file), sizeof(file));
-        out.write(reinterpret_cast<const char*>(&header), sizeof(header));
-        out.write(reinterpret_cast<const char*>(bits_), size);
-    }
-
-private:
-    static uint32_t ToPixel(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
-
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    uint32_t* bits_ = nullptr;
 };
 
 // Fonts as the wizard makes them; the window itself is not needed for painting.
