@@ -1,7 +1,6 @@
 #include "console_mode.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 
 #include <cwchar>
 #include <vector>
@@ -24,7 +23,7 @@ void WriteReport(const std::wstring& line) {
 }
 
 bool FindEngine(std::wstring& path, std::wstring& source) {
-    return LocateEngine(path, source) && PathFileExistsW(path.c_str());
+    return LocateEngine(path, source) && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 int RunEngineCheck() {

@@ -1,8 +1,8 @@
 // The wizard runs from a Downloads folder where anyone's files can lie beside it. The
 // loader resolves a program's import table, and the imports of each DLL it names, before
 // the program's first line can restrict where DLLs come from. So the import table names only
-// DLLs the loader takes from KnownDLLs and that bring no other DLL along; the shell, COM and
-// shell-light-weight libraries are delay-loaded, after SetDefaultDllDirectories.
+// DLLs the loader takes from KnownDLLs and that bring no other DLL along; the windowing,
+// shell, COM and shell-light-weight libraries are delay-loaded, after SetDefaultDllDirectories.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,16 +39,17 @@ TEST_P(Imports, LoadOnlyKnownDllsWithTheImageAndTheRestOnFirstUse) {
     const std::set<std::string> direct = Lower(dlls.direct), delayed = Lower(dlls.delayed);
     ASSERT_FALSE(direct.empty());
 
-    const std::set<std::string> withTheImage = {"kernel32.dll", "user32.dll", "gdi32.dll",
-                                                "advapi32.dll", "msvcrt.dll", "ntdll.dll"};
-    const std::set<std::string> onFirstUse = {"shell32.dll", "ole32.dll", "oleaut32.dll", "shlwapi.dll",
-                                              "comdlg32.dll"};
+    const std::set<std::string> withTheImage = {"kernel32.dll", "advapi32.dll", "msvcrt.dll", "ntdll.dll"};
+    const std::set<std::string> onFirstUse = {"user32.dll",  "gdi32.dll",    "shell32.dll", "ole32.dll",
+                                              "oleaut32.dll", "shlwapi.dll", "comdlg32.dll", "userenv.dll"};
     for (const auto& dll : direct) {
         EXPECT_TRUE(withTheImage.count(dll)) << dll << " is in the import table: it loads before the program runs";
     }
     for (const auto& dll : delayed) EXPECT_TRUE(onFirstUse.count(dll)) << dll << " is delay-loaded";
-    // Both programs use the shell (their command line, known folders), so it is delay-loaded.
+    // Both programs use the shell (known folders, shortcuts) and windows (the wizard, the
+    // engine's message boxes): delay-loaded, so a run that needs neither does not load them.
     EXPECT_TRUE(delayed.count("shell32.dll"));
+    EXPECT_TRUE(delayed.count("user32.dll"));
     // Not on the KnownDLLs list: loaded at the point of use, from the system directory only.
     for (const char* dll : {"comctl32.dll", "version.dll", "uxtheme.dll", "shcore.dll"}) {
         EXPECT_FALSE(direct.count(dll)) << dll;

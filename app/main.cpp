@@ -20,7 +20,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // Never load a DLL from the folder the installer was downloaded to.
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 
-    SetProcessDPIAware();
     TraceStart();
 
     // The system's splitting rule in plain code: the shell's DLLs are not needed this early.
@@ -31,10 +30,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const int count = static_cast<int>(words.size());
 
     ModeChoice choice = ChooseMode(count, arguments.data());
-    // The wizard's slowest step before its window shows is the engine's default-root query
-    // (a process start): it begins first, and runs while COM and the window are set up.
-    if (choice.mode == RunMode::Gui) BeginStartupProbes();
-    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // The console modes need neither windows nor COM: a silent install does not pay for
+    // loading user32 and ole32 (user32 and everything it pulls in is delay-loaded).
+    HRESULT com = E_FAIL;
+    if (choice.mode == RunMode::Gui) {
+        SetProcessDPIAware();
+        // The wizard's slowest step before its window shows is the engine's default-root query
+        // (a process start): it begins first, and runs while COM and the window are set up.
+        BeginStartupProbes();
+        com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    }
 
     int result;
     if (choice.mode == RunMode::Gui) {

@@ -22,8 +22,8 @@ const wchar_t* const kPlantedNames[] = {
     L"actxprxy.dll", L"advapi32.dll", L"combase.dll",  L"comctl32.dll", L"comdlg32.dll",      L"gdi32.dll",
     L"imm32.dll",    L"kernel32.dll", L"kernelbase.dll", L"msvcrt.dll", L"ntdll.dll",         L"ole32.dll",
     L"oleaut32.dll", L"propsys.dll",  L"rpcrt4.dll",   L"sechost.dll",  L"shcore.dll",        L"shell32.dll",
-    L"shlwapi.dll",  L"ucrtbase.dll", L"user32.dll",   L"uxtheme.dll",  L"version.dll",       L"win32u.dll",
-    L"windowscodecs.dll", L"winex11.drv", L"zlib1.dll"};
+    L"shlwapi.dll",  L"ucrtbase.dll", L"user32.dll",   L"userenv.dll",  L"uxtheme.dll",       L"version.dll",
+    L"win32u.dll",   L"windowscodecs.dll", L"winex11.drv", L"zlib1.dll"};
 
 const wchar_t kMarkerVariable[] = L"LIRVO_PLANTED_MARKERS";
 

@@ -4,9 +4,11 @@
 # a program's import table, and the imports of every DLL it names, before the first line of
 # wWinMain/wmain runs, so SetDefaultDllDirectories cannot keep a DLL planted beside the
 # program out of those (under Wine, shell32's own shcore.dll is one). ld has no option for
-# the PE's DependentLoadFlags, so the programs import only kernel32, user32, gdi32,
-# advapi32, msvcrt and ntdll directly; every other system DLL is delay-loaded: its first
-# call loads it with LoadLibrary, after SetDefaultDllDirectories, from the system folder.
+# the PE's DependentLoadFlags, so the programs import only kernel32, advapi32, msvcrt and
+# ntdll directly; every other system DLL is delay-loaded: its first call loads it with
+# LoadLibrary, after SetDefaultDllDirectories, from the system folder. That includes user32
+# and gdi32: a run that shows no window (the engine's default-root query, a silent install)
+# does not pay for loading them, which under Wine is half of a process start.
 #
 # A delay import library is made here for each such DLL from MinGW's own import library
 # (every function it names) with dlltool --output-delaylib, under the DLL's usual library
@@ -15,7 +17,7 @@
 # compiler driver's own default libraries, resolve to the delay import library. MinGW's
 # libmingwex provides the delay-load helper __delayLoadHelper2.
 
-set(LIRVO_DELAY_LOADED_DLLS shell32 ole32 oleaut32 shlwapi comdlg32)
+set(LIRVO_DELAY_LOADED_DLLS user32 gdi32 shell32 ole32 oleaut32 shlwapi comdlg32 userenv)
 set(LIRVO_DELAY_LIB_DIR ${CMAKE_BINARY_DIR}/delayload)
 
 find_program(LIRVO_DLLTOOL NAMES ${LIRVO_MINGW_PREFIX}-dlltool REQUIRED)

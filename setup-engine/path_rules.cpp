@@ -112,4 +112,12 @@ std::wstring FindProtectedPlace(const std::wstring& normalizedRoot, const std::v
     return {};
 }
 
+bool IsPlainFolderValue(const std::wstring& expanded) {
+    if (expanded.find(L'%') != std::wstring::npos) return false;
+    std::wstring value = expanded;
+    while (value.size() > 3 && value.back() == L'\\') value.pop_back();
+    const std::wstring normal = NormalizeFullPath(value);
+    return !normal.empty() && normal == value;
+}
+
 }  // namespace lirvosetup

@@ -32,6 +32,11 @@ struct ProtectedPlace {
 // free to use. A bare root is always protected.
 std::wstring FindProtectedPlace(const std::wstring& normalizedRoot, const std::vector<ProtectedPlace>& places);
 
+// A folder the registry gives, once expanded, that can be used as it stands: fully
+// qualified, already in the canonical form of NormalizeFullPath (a trailing separator
+// aside) and with no variable left unexpanded. Anything else is left to the shell to read.
+bool IsPlainFolderValue(const std::wstring& expanded);
+
 // Equality without case, as the file system compares names.
 bool SamePathText(const std::wstring& a, const std::wstring& b);
 

@@ -42,6 +42,31 @@ TEST(PathRules, Normalize) {
         EXPECT_EQ(NormalizeFullPath(bad), L"") << bad;
 }
 
+// The registry's expanded "Local AppData" is used as it stands only when nothing about it
+// needs interpreting; the rest goes back to the shell.
+TEST(PathRules, PlainFolderValues) {
+    struct Case {
+        const wchar_t* value;
+        bool plain;
+    } cases[] = {
+        {L"C:\\users\\root\\AppData\\Local", true},
+        {L"C:\\Users\\张三\\AppData\\Local\\", true},
+        {L"\\\\srv\\home\\me\\Local", true},
+        {L"D:\\", true},
+        {L"", false},
+        {L"AppData\\Local", false},
+        {L"%USERPROFILE%\\AppData\\Local", false},
+        {L"C:\\Users\\%NOSUCH%\\Local", false},
+        {L"c:\\users\\x", false},
+        {L"C:/Users/x/AppData/Local", false},
+        {L"C:\\Users\\x\\..\\y", false},
+        {L"C:\\Users\\\\x", false},
+        {L"C:\\Users\\x. ", false},
+        {L"\\\\?\\C:\\Users\\x", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsPlainFolderValue(c.value), c.plain) << c.value;
+}
+
 TEST(PathRules, SameOrInsideOnComponentBoundaries) {
     struct Case {
         const wchar_t* path;

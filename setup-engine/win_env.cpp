@@ -1,6 +1,11 @@
 #include "win_env.h"
 
 #include <knownfolders.h>
+#include <userenv.h>
+
+#include <cwchar>
+
+#include "unique_handle.h"
 
 namespace lirvosetup {
 
@@ -12,8 +17,56 @@ std::wstring KnownFolderPath(REFKNOWNFOLDERID id) {
     return path;
 }
 
+namespace {
+
+// A value of the user's shell-folder table as stored, variables unexpanded; empty when absent.
+std::wstring UserShellFolderValue(const wchar_t* name) {
+    static const wchar_t kKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    std::wstring value(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        DWORD bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+        const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, kKey, name,
+                                            RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
+                                            value.data(), &bytes);
+        if (status == ERROR_MORE_DATA) {
+            value.assign(bytes / sizeof(wchar_t) + 1, L'\0');
+            continue;
+        }
+        if (status != ERROR_SUCCESS) return {};
+        value.resize(bytes / sizeof(wchar_t));
+        while (!value.empty() && value.back() == L'\0') value.pop_back();
+        return value;
+    }
+    return {};
+}
+
+// Expanded with the user's own environment (as the shell does), not this process's.
+std::wstring ExpandForUser(const std::wstring& text) {
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY | TOKEN_IMPERSONATE | TOKEN_DUPLICATE, &raw)) return {};
+    UniqueHandle token(raw);
+    std::wstring expanded(32768, L'\0');
+    if (!ExpandEnvironmentStringsForUserW(token.get(), text.c_str(), expanded.data(),
+                                          static_cast<DWORD>(expanded.size())))
+        return {};
+    expanded.resize(wcsnlen(expanded.c_str(), expanded.size()));
+    return expanded;
+}
+
+}  // namespace
+
+std::wstring LocalAppDataPath() {
+    // The shell keeps this folder as "Local AppData" among the user's shell folders (folder
+    // redirection writes there too) and expands it for the user. Read directly, the engine's
+    // default-root query loads neither the shell nor, with it, the windowing libraries: under
+    // Wine that is half of the query's time. Whatever is not a plain folder is the shell's to read.
+    const std::wstring expanded = ExpandForUser(UserShellFolderValue(L"Local AppData"));
+    if (IsPlainFolderValue(expanded)) return expanded;
+    return KnownFolderPath(FOLDERID_LocalAppData);
+}
+
 std::wstring DefaultInstallRoot() {
-    std::wstring local = KnownFolderPath(FOLDERID_LocalAppData);
+    std::wstring local = LocalAppDataPath();
     if (local.empty()) return {};
     while (!local.empty() && local.back() == L'\\') local.pop_back();
     return local + L"\\Programs\\AiLirvo";

@@ -15,6 +15,9 @@ namespace lirvosetup {
 // SHGetKnownFolderPath; empty when the folder is unknown.
 std::wstring KnownFolderPath(REFKNOWNFOLDERID id);
 
+// The user's local application-data folder (FOLDERID_LocalAppData); empty when unknown.
+std::wstring LocalAppDataPath();
+
 // The per-user default install root: local application data + \Programs\AiLirvo.
 std::wstring DefaultInstallRoot();
 

@@ -1,12 +1,13 @@
 #include "trace.h"
 
+#include "argv_split.h"
 #include "paths.h"
 
 #include <windows.h>
-#include <shellapi.h>
 #include <shlobj.h>
 
 #include <cstdarg>
+#include <vector>
 
 TraceLogRecord TraceLog;
 
@@ -72,12 +73,10 @@ void TraceStart() {
     TraceLog.frequency = QueryPerformanceFrequency(&value) ? value.QuadPart : 0;
     TraceLog.startCount = QueryPerformanceCounter(&value) ? value.QuadPart : 0;
 
-    int count = 0;
-    if (LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count)) {
-        for (int i = 1; i < count; ++i)
-            if (IsTraceSwitch(args[i])) TraceLog.enabled = true;
-        LocalFree(args);
-    }
+    // The system's splitting rule in plain code: a run without --trace loads no shell DLL for it.
+    const std::vector<std::wstring> args = SplitCommandLine(GetCommandLineW());
+    for (size_t i = 1; i < args.size(); ++i)
+        if (IsTraceSwitch(args[i].c_str())) TraceLog.enabled = true;
     if (!TraceLog.enabled) return;
 
     TraceLog.file = _wfopen(TraceLogPath().c_str(), L"wb");

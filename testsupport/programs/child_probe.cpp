@@ -52,8 +52,21 @@ int wmain(int argc, wchar_t** argv) {
         startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
         startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
         PROCESS_INFORMATION info{};
-        if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
+        // Under a heavily loaded Wine server a start can fail now and then; this program tests the
+        // runner, not the start, so it tries again and says why when it gives up.
+        DWORD error = 0;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
+                error = 0;
+                break;
+            }
+            error = GetLastError();
+            Sleep(200);
+        }
+        if (error != 0) {
+            Put("grandchild not started, error " + std::to_string(error) + "\n");
             return 101;
+        }
         CloseHandle(info.hThread);
         CloseHandle(info.hProcess);
         Put("parent done\n");
