@@ -28,7 +28,7 @@ inline uint32_t LoadLe32(const unsigned char* p) {
 
 }  // namespace
 
-uint32_t Crc32Update(uint32_t crc, const void* data, size_t size) {
+uint32_t Crc32UpdateTable(uint32_t crc, const void* data, size_t size) {
     const auto& t = CrcTables().t;
     const unsigned char* p = static_cast<const unsigned char*>(data);
     uint32_t c = ~crc;
@@ -42,6 +42,10 @@ uint32_t Crc32Update(uint32_t crc, const void* data, size_t size) {
     }
     while (size-- > 0) c = (c >> 8) ^ t[0][(c ^ *p++) & 0xFF];
     return ~c;
+}
+
+uint32_t Crc32Update(uint32_t crc, const void* data, size_t size) {
+    return Crc32CarrylessAvailable() ? Crc32UpdateCarryless(crc, data, size) : Crc32UpdateTable(crc, data, size);
 }
 
 uint32_t Crc32(const void* data, size_t size) { return Crc32Update(0, data, size); }

@@ -49,6 +49,22 @@ TEST(Crc32, MatchesTheBitwiseFormAcrossEightByteSteps) {
     EXPECT_EQ(Crc32(big.data() + 3, big.size() - 3), BitwiseCrc32(big.data() + 3, big.size() - 3));
 }
 
+// The carry-less form against the tables: every length across its 16- and 64-byte steps
+// (and the 64-byte minimum), from every start within a 16-byte block, from a running CRC.
+TEST(Crc32, CarrylessFormMatchesTheTables) {
+    if (!Crc32CarrylessAvailable()) GTEST_SKIP() << "this processor has no PCLMULQDQ";
+    const std::vector<unsigned char> bytes = Pattern(1024);
+    for (size_t start = 0; start < 16; ++start)
+        for (size_t length = 0; length <= 300; ++length)
+            ASSERT_EQ(Crc32UpdateCarryless(0x9E3779B9u, bytes.data() + start, length),
+                      Crc32UpdateTable(0x9E3779B9u, bytes.data() + start, length))
+                << "start " << start << " length " << length;
+    const std::vector<unsigned char> big = Pattern(1 << 20);
+    EXPECT_EQ(Crc32UpdateCarryless(0, big.data() + 5, big.size() - 5), BitwiseCrc32(big.data() + 5, big.size() - 5));
+    const std::vector<unsigned char> ones(4096, 0xFF);
+    EXPECT_EQ(Crc32UpdateCarryless(0, ones.data(), ones.size()), BitwiseCrc32(ones.data(), ones.size()));
+}
+
 TEST(Crc32, PiecewiseEqualsWhole) {
     const std::vector<unsigned char> bytes = Pattern(70001);
     const uint32_t whole = Crc32(bytes.data(), bytes.size());
