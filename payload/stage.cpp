@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "crc32.h"
+#include "image_file.h"
 #include "payload.h"
 #include "trace.h"
 
@@ -14,9 +15,10 @@ namespace st = payload_status;
 
 namespace {
 
-// Members go out in large sequential writes straight from the mapped resource; the
-// read-back goes through one small buffer, whatever the member's size.
-constexpr DWORD kWritePiece = 8u << 20;
+// Members go out in sequential writes of a mebibyte, read from the program's own file
+// where the resource lies in it (else taken from the mapped resource); the read-back goes
+// through one small buffer, whatever the member's size.
+constexpr DWORD kWritePiece = OwnImageReader::kPiece;
 constexpr DWORD kReadPiece = 65536;
 // Names tried for the staging folder: AILirvoSetup_<pid>, then _1 to _99 behind it.
 constexpr unsigned kStagingNameTries = 100;
@@ -38,12 +40,15 @@ private:
     HANDLE h_;
 };
 
-bool WriteMember(HANDLE file, const unsigned char* data, uint32_t size) {
+// The same bytes either way: a piece the file cannot give comes from the mapping.
+bool WriteMember(HANDLE file, const unsigned char* data, uint32_t size, OwnImageReader& image) {
     uint32_t done = 0;
     while (done < size) {
         DWORD piece = size - done > kWritePiece ? kWritePiece : size - done;
+        const unsigned char* from = image.Read(data + done, piece);
+        if (!from) from = data + done;
         DWORD written = 0;
-        if (!WriteFile(file, data + done, piece, &written, nullptr) || written == 0) return false;
+        if (!WriteFile(file, from, piece, &written, nullptr) || written == 0) return false;
         done += written;
     }
     return true;
@@ -129,6 +134,7 @@ const wchar_t* StagePayload(std::wstring& message) {
         return st::kMkdir;
     }
 
+    OwnImageReader image(PayloadState.bytes.data(), PayloadState.bytes.size());
     for (const PayloadMember& member : PayloadState.members) {
         const std::wstring path = dir + L"\\" + member.name;
         {
@@ -138,7 +144,7 @@ const wchar_t* StagePayload(std::wstring& message) {
                 message = L"写不进临时目录：" + member.name;
                 return st::kCreate;
             }
-            if (!WriteMember(out.get(), PayloadState.bytes.data() + member.offset, member.size)) {
+            if (!WriteMember(out.get(), PayloadState.bytes.data() + member.offset, member.size, image)) {
                 message = L"写到一半就断了：" + member.name;
                 return st::kWrite;
             }
