@@ -1,7 +1,6 @@
 // Entry point of AILirvoSetup.exe: prepares the process, picks the wizard window or a
 // console mode, and runs the same exit sequence for both.
 #include <windows.h>
-#include <objbase.h>
 
 #include <string>
 #include <vector>
@@ -31,14 +30,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
     ModeChoice choice = ChooseMode(count, arguments.data());
     // The console modes need neither windows nor COM: a silent install does not pay for
-    // loading user32 and ole32 (user32 and everything it pulls in is delay-loaded).
-    HRESULT com = E_FAIL;
+    // loading user32 (it and everything it pulls in are delay-loaded). The wizard sets up COM
+    // itself, once its window shows.
     if (choice.mode == RunMode::Gui) {
-        SetProcessDPIAware();
         // The wizard's slowest step before its window shows is the engine's default-root query
-        // (a process start): it begins first, and runs while COM and the window are set up.
+        // (a process start): it begins first, and runs while user32 and the window are set up.
         BeginStartupProbes();
-        com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        SetProcessDPIAware();
     }
 
     int result;
@@ -50,7 +48,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     }
 
     CleanupStaging();
-    if (SUCCEEDED(com)) CoUninitialize();
     TraceFlush();
     return result;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "exit_codes.h"
 
@@ -230,24 +231,41 @@ void ChildProcess::Terminate(unsigned int code) {
     if (process_) TerminateProcess(process_.get(), code);
 }
 
-ChildResult RunChild(const ChildOptions& options, DWORD timeoutMs, unsigned int terminateCode) {
-    ChildResult result;
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    ChildProcess child;
-    if (!child.Start(options)) {
-        result.startError = child.startError();
-        return result;
+bool ChildRun::Start(const ChildOptions& options, DWORD timeoutMs, unsigned int terminateCode) {
+    deadline_ = GetTickCount64() + timeoutMs;
+    terminateCode_ = terminateCode;
+    pipe_ = options.output == ChildOptions::Output::Pipe;
+    readToPipeEnd_ = !options.stopReadingAtExit;
+    result_ = ChildResult{};
+    if (!child_.Start(options)) {
+        result_.startError = child_.startError();
+        return false;
     }
-    result.started = true;
+    result_.started = true;
+    return true;
+}
+
+ChildResult ChildRun::Finish() {
+    ChildResult result = std::move(result_);
+    result_ = ChildResult{};
+    if (!result.started) return result;
+    const auto left = [this] {
+        const ULONGLONG now = GetTickCount64();
+        return now >= deadline_ ? DWORD(0) : static_cast<DWORD>(deadline_ - now);
+    };
     bool inTime = true;
-    if (options.output == ChildOptions::Output::Pipe)
-        inTime = child.ReadAll(result.output, timeoutMs, options.stopReadingAtExit);
-    const ULONGLONG now = GetTickCount64();
-    if (!inTime || !child.Wait(now >= deadline ? 0 : static_cast<DWORD>(deadline - now))) {
+    if (pipe_) inTime = child_.ReadAll(result.output, left(), !readToPipeEnd_);
+    if (!inTime || !child_.Wait(left())) {
         result.timedOut = true;
-        child.Terminate(terminateCode);
-        child.Wait(5000);
+        child_.Terminate(terminateCode_);
+        child_.Wait(5000);
     }
-    result.exitCode = child.ExitCode();
+    result.exitCode = child_.ExitCode();
     return result;
+}
+
+ChildResult RunChild(const ChildOptions& options, DWORD timeoutMs, unsigned int terminateCode) {
+    ChildRun run;
+    run.Start(options, timeoutMs, terminateCode);
+    return run.Finish();
 }

@@ -84,6 +84,27 @@ struct ChildResult {
     std::string output;  // standard output and standard error, raw bytes
 };
 
+// A child started now and collected later: its output waits in the pipe meanwhile (a
+// child that writes more than the pipe holds waits for Finish to read it).
+class ChildRun {
+public:
+    // Starts the child; the deadline counts from here. False (with the system error in the
+    // result) when it cannot be started.
+    bool Start(const ChildOptions& options, DWORD timeoutMs, unsigned int terminateCode = 0xDEAD);
+    bool started() const { return result_.started; }
+    // Reads all output (Output::Pipe) and waits for the child until the deadline; a child still
+    // running then is terminated with terminateCode. Once only.
+    ChildResult Finish();
+
+private:
+    ChildProcess child_;
+    ChildResult result_;
+    bool readToPipeEnd_ = false;
+    bool pipe_ = false;
+    ULONGLONG deadline_ = 0;
+    unsigned int terminateCode_ = 0;
+};
+
 // Starts, reads all output (Output::Pipe) and waits, all within timeoutMs; a child still
 // running at the deadline is terminated with terminateCode.
 ChildResult RunChild(const ChildOptions& options, DWORD timeoutMs, unsigned int terminateCode = 0xDEAD);

@@ -27,6 +27,37 @@ TEST(RunChild, CollectsOutputAndTheExitCode) {
     EXPECT_EQ(run.exitCode, 7u);
 }
 
+// Started now, collected later: the child's output waits in the pipe meanwhile, and the
+// deadline counts from the start, not from the collection.
+TEST(ChildRun, CollectsLaterWhatTheChildWroteMeanwhile) {
+    ChildRun run;
+    ASSERT_TRUE(run.Start(Options(L"print hello 7"), 30000));
+    EXPECT_TRUE(run.started());
+    Sleep(500);  // the child has written and exited by now
+    const ChildResult result = run.Finish();
+    EXPECT_TRUE(result.started);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.output, "hello\n");
+    EXPECT_EQ(result.exitCode, 7u);
+
+    ChildRun late;
+    ASSERT_TRUE(late.Start(Options(L"sleep 60000"), 300, 0xBEEF));
+    Sleep(1000);
+    const ULONGLONG collect = GetTickCount64();
+    const ChildResult ended = late.Finish();
+    EXPECT_TRUE(ended.timedOut);
+    EXPECT_EQ(ended.exitCode, 0xBEEFu);
+    EXPECT_LT(GetTickCount64() - collect, 10000u);  // the deadline had passed: no further minute
+
+    ChildRun missing;
+    ChildOptions nowhere;
+    nowhere.commandLine = L"\"C:\\no such folder\\nothing.exe\"";
+    EXPECT_FALSE(missing.Start(nowhere, 1000));
+    const ChildResult none = missing.Finish();
+    EXPECT_FALSE(none.started);
+    EXPECT_NE(none.startError, 0u);
+}
+
 // A hidden console by default; none at all when asked, the output still on the pipe.
 TEST(RunChild, GivesAConsoleOnlyWhenOneIsWanted) {
     const struct {

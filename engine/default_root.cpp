@@ -35,16 +35,26 @@ std::wstring DefaultRootWorkingDirectory() {
     return OwnDirectory();
 }
 
-std::wstring RunDefaultRootQuery(const std::wstring& enginePath, const std::wstring& workingDir) {
+void DefaultRootQuery::Start(const std::wstring& enginePath, const std::wstring& workingDir) {
     ChildOptions options;
     options.commandLine = QuoteArgument(enginePath) + L" --print-default-root";
     // An unknown folder of our own leaves the child in the wizard's current directory.
     options.workingDir = workingDir;
     options.noConsole = true;  // its answer comes down the pipe
-    const ChildResult run = RunChild(options, kQueryTimeoutMs);
-    if (!run.started) return {};
+    run_.Start(options, kQueryTimeoutMs);
+}
+
+std::wstring DefaultRootQuery::Finish() {
+    const ChildResult result = run_.Finish();
+    if (!result.started) return {};
     // Converted only once everything is in, so a character split between reads survives.
-    return ExtractDefaultRoot(FromUtf8(run.output));
+    return ExtractDefaultRoot(FromUtf8(result.output));
+}
+
+std::wstring RunDefaultRootQuery(const std::wstring& enginePath, const std::wstring& workingDir) {
+    DefaultRootQuery query;
+    query.Start(enginePath, workingDir);
+    return query.Finish();
 }
 
 std::wstring QueryDefaultRoot() {

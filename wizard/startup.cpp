@@ -10,7 +10,6 @@
 #include "page_flow.h"
 #include "paths.h"
 #include "payload.h"
-#include "unique_handle.h"
 
 std::wstring AlreadyInstalledText(const std::wstring& version) {
     std::wstring text = L"这台机器已经装过";
@@ -25,16 +24,9 @@ struct EarlyProbes {
     bool begun = false;
     bool found = false;
     std::wstring enginePath, sourceOrMessage;
-    std::wstring workingDir;  // the default-root query's
-    std::wstring defaultRoot;  // the query's answer, written by its thread
-    UniqueHandle query;        // the thread of the default-root query
+    DefaultRootQuery query;  // started with the engine found; its answer waits in the pipe
 };
 EarlyProbes Early;
-
-DWORD WINAPI DefaultRootQueryThread(void*) {
-    Early.defaultRoot = RunDefaultRootQuery(Early.enginePath, Early.workingDir);
-    return 0;
-}
 
 }  // namespace
 
@@ -42,11 +34,9 @@ void BeginStartupProbes() {
     if (Early.begun) return;
     Early.begun = true;
     Early.found = LocateEngine(Early.enginePath, Early.sourceOrMessage);
-    if (!Early.found) return;
-    Early.workingDir = DefaultRootWorkingDirectory();
-    Early.query.reset(CreateThread(nullptr, 0, DefaultRootQueryThread, nullptr, 0, nullptr));
-    // Without a thread the query runs where its answer is needed.
-    if (!Early.query) DefaultRootQueryThread(nullptr);
+    // Started from this thread, at once: a thread of its own would not run before the
+    // loader has finished with user32, which the window needs and this does not.
+    if (Early.found) Early.query.Start(Early.enginePath, DefaultRootWorkingDirectory());
 }
 
 void RunStartupProbes(WizardState& state) {
@@ -61,9 +51,7 @@ void RunStartupProbes(WizardState& state) {
 
     const std::wstring earlier = ProbeExistingInstall();
     // The query bounds itself (it ends a hanging engine), so this wait does too.
-    if (Early.query) WaitForSingleObject(Early.query.get(), INFINITE);
-    Early.query.reset();
-    DefaultRoot = Early.defaultRoot;
+    DefaultRoot = found ? Early.query.Finish() : std::wstring();
     InitialRoot = earlier.empty() ? DefaultRoot : earlier;
     if (state.hwndRoot) SetWindowTextW(state.hwndRoot, InitialRoot.c_str());
 

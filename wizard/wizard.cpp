@@ -1,6 +1,7 @@
 #include "wizard.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include "completion.h"
 #include "controls.h"
@@ -135,6 +136,9 @@ int RunWizard(HINSTANCE instance) {
     if (!window) return 1;
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
+    // COM serves the folder picker and the viewer's launch, both after the window shows:
+    // set up now, it does not hold the window back (under Wine by some 30 ms).
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -152,5 +156,6 @@ int RunWizard(HINSTANCE instance) {
     // Closed while the engine runs (Cancel, the close box, Escape): it stops before the
     // staging folder it runs from is removed.
     StopInstallAtExit();
+    if (SUCCEEDED(com)) CoUninitialize();
     return static_cast<int>(msg.wParam);
 }
