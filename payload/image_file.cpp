@@ -46,21 +46,30 @@ OwnImageReader::OwnImageReader(const unsigned char* first, uint64_t length) : fi
     const auto* image = reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr));
     if (!image || !first || first < image) return;
     // The headers fill at least the image's first page.
-    if (!ImageFileOffset(image, 4096, static_cast<uint64_t>(first - image), length, fileOffset_)) return;
-    const std::wstring path = ModulePath();
-    if (path.empty()) return;
-    file_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (usable()) buffer_.reset(new unsigned char[kPiece]);
+    placed_ = ImageFileOffset(image, 4096, static_cast<uint64_t>(first - image), length, fileOffset_);
 }
 
 OwnImageReader::~OwnImageReader() {
-    if (usable()) CloseHandle(file_);
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+}
+
+bool OwnImageReader::Open() {
+    if (file_ != INVALID_HANDLE_VALUE) return true;
+    const std::wstring path = ModulePath();
+    if (!path.empty())
+        file_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) {
+        failed_ = true;
+        return false;
+    }
+    buffer_.reset(new unsigned char[kPiece]);
+    return true;
 }
 
 const unsigned char* OwnImageReader::Read(const unsigned char* from, DWORD size) {
     if (!usable() || size > kPiece || from < first_ || static_cast<uint64_t>(from - first_) > length_ ||
-        size > length_ - static_cast<uint64_t>(from - first_))
+        size > length_ - static_cast<uint64_t>(from - first_) || !Open())
         return nullptr;
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(fileOffset_ + static_cast<uint64_t>(from - first_));

@@ -19,20 +19,24 @@ class OwnImageReader {
 public:
     static constexpr DWORD kPiece = 1u << 20;
 
-    // Opens the program's file for the range that starts at first and runs length bytes; when
-    // the range is not plain file data of the image (or the file cannot be opened) the reader
-    // is not usable and every Read fails.
+    // For the range that starts at first and runs length bytes; when the range is not plain
+    // file data of the image the reader is not usable and every Read fails. The file is
+    // opened at the first Read; when it cannot be, the reader is not usable from then on.
     OwnImageReader(const unsigned char* first, uint64_t length);
     ~OwnImageReader();
     OwnImageReader(const OwnImageReader&) = delete;
     OwnImageReader& operator=(const OwnImageReader&) = delete;
 
-    bool usable() const { return file_ != INVALID_HANDLE_VALUE; }
+    bool usable() const { return placed_ && !failed_; }
     // The size bytes (at most kPiece) at address from the file, in a buffer of the reader's;
     // nullptr when from lies outside the range or the file gives fewer bytes.
     const unsigned char* Read(const unsigned char* from, DWORD size);
 
 private:
+    bool Open();
+
+    bool placed_ = false;  // the range is file data of the image
+    bool failed_ = false;  // the file could not be opened
     HANDLE file_ = INVALID_HANDLE_VALUE;
     const unsigned char* first_ = nullptr;
     uint64_t length_ = 0;

@@ -15,10 +15,12 @@ namespace st = payload_status;
 
 namespace {
 
-// Members go out in sequential writes of a mebibyte, read from the program's own file
-// where the resource lies in it (else taken from the mapped resource); the read-back goes
-// through one small buffer, whatever the member's size.
+// Members go out in sequential writes of a mebibyte. A member of a mebibyte or more is read
+// from the program's own file where the resource lies in it; a smaller one (and any piece
+// the file cannot give) comes from the mapped resource, which costs less than opening the
+// file for it. The read-back goes through one small buffer, whatever the member's size.
 constexpr DWORD kWritePiece = OwnImageReader::kPiece;
+constexpr uint32_t kReadFromFileAtLeast = OwnImageReader::kPiece;
 constexpr DWORD kReadPiece = 65536;
 // Names tried for the staging folder: AILirvoSetup_<pid>, then _1 to _99 behind it.
 constexpr unsigned kStagingNameTries = 100;
@@ -45,7 +47,7 @@ bool WriteMember(HANDLE file, const unsigned char* data, uint32_t size, OwnImage
     uint32_t done = 0;
     while (done < size) {
         DWORD piece = size - done > kWritePiece ? kWritePiece : size - done;
-        const unsigned char* from = image.Read(data + done, piece);
+        const unsigned char* from = size >= kReadFromFileAtLeast ? image.Read(data + done, piece) : nullptr;
         if (!from) from = data + done;
         DWORD written = 0;
         if (!WriteFile(file, from, piece, &written, nullptr) || written == 0) return false;
