@@ -58,6 +58,8 @@ int RunPassthrough(int count, wchar_t** arguments) {
     }
     ChildOptions options;
     options.commandLine = PassthroughCommandLine(enginePath, count, arguments, defaultRoot);
+    // Its output comes down the pipe: no console host of its own (under Wine some 60 ms).
+    options.noConsole = true;
     ChildProcess engine;
     if (!engine.Start(options)) {
         CleanupStaging();

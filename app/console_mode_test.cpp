@@ -296,6 +296,15 @@ TEST(Passthrough, EngineExitCodeAndRawBytesComeBackUnchanged) {
     }
 }
 
+// The engine's output comes down a pipe: it is started without a console of its own.
+TEST(Passthrough, StartsTheEngineWithoutAConsole) {
+    Wizard w;
+    w.PutSiblingEngine();
+    auto r = w.Run(L"--install", {.env = {{L"ECHO_ENGINE_CONSOLE", L"1"}}});
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_NE(r.output.find("CONSOLE no\n"), std::string::npos) << r.output;
+}
+
 TEST(Passthrough, AnInstallWithoutRootGoesToTheEnginesDefaultRoot) {
     const std::wstring root = L"C:\\Users\\me\\AppData\\Local\\Programs\\AI 澜眸";
     for (bool fromPayload : {false, true}) {

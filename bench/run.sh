@@ -85,7 +85,12 @@ staging_ms() {  # from the trace: "payload parsed" to the last "payload staged"
   awk '/setupgui payload parsed/ {sub("t=","",$1); a=$1} /setupgui payload staged/ {sub("t=","",$1); b=$1}
        END {if (a != "" && b != "") printf "%.1f", (b - a) / 1000; else print "nan"}' "$1"
 }
-clean_temp() { rm -rf "$user_dir"/Temp/AILirvoSetup_* "$user_dir"/Temp/ns*.tmp 2>/dev/null || true; }
+# Between measurements: what a run left in the temporary folder goes, and what it wrote is
+# flushed, so the disk's write-back of one run (200 MB of staged files) does not land in the next.
+clean_temp() {
+  rm -rf "$user_dir"/Temp/AILirvoSetup_* "$user_dir"/Temp/ns*.tmp 2>/dev/null || true
+  sync
+}
 [ -d "$user_dir/Temp" ] || { echo "no Temp folder in $user_dir" >&2; exit 1; }
 
 echo "== $rounds rounds"
@@ -130,6 +135,7 @@ for r in $(seq 1 "$rounds"); do
     --root "$win_local"'\Programs\LirvoBench\engine-'"$r" --no-desktop
   measure "noop.start" run "$probe" noop
   rm -rf "$user_dir"/AppData/Local/Programs/LirvoBench
+  sync
   echo "   round $r done"
 done
 

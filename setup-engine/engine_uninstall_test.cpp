@@ -37,6 +37,25 @@ bool TrashHolds(const std::vector<std::string>& origins, const std::string& file
 
 }  // namespace
 
+// Started without a console, as the wizard starts it: the temporary copy that takes over
+// gets none either, and its report still comes down the pipe.
+TEST(EngineUninstall, FromTheInstallFolderWithoutAConsole) {
+    Package pkg;
+    TempDir target(L"uninst");
+    const std::wstring appId = UniqueAppId();
+    InstallCleanup cleanup(appId);
+    const std::wstring root = target / (L"AiLirvoNc" + std::to_wstring(GetCurrentProcessId()));
+    ASSERT_EQ(RunEngine(pkg.Engine(), InstallArgs(root, appId)).exitCode, 0u);
+
+    RunResult r = RunEngine(root + L"\\lirvo-setup.exe", UninstallArgs(root, appId), {.noConsole = true});
+    EXPECT_EQ(r.exitCode, 0u) << Utf8(Text(r.output));
+    EXPECT_TRUE(OutputHas(r, L"临时副本")) << Utf8(Text(r.output));
+    EXPECT_TRUE(OutputHas(r, L"卸载完成")) << Utf8(Text(r.output));
+    EXPECT_FALSE(Exists(root + L"\\lirvo.exe"));
+    EXPECT_FALSE(KeyExists(UninstallKey(appId)));
+    EmptyTrashOf(Utf8(root.substr(root.find_last_of(L'\\') + 1)));
+}
+
 TEST(EngineUninstall, FromTheInstallFolderRemovesEverythingButTheUsersFile) {
     Package pkg;
     TempDir target(L"uninst");

@@ -51,6 +51,9 @@ int HandOffToTemporaryCopy(const std::vector<std::wstring>& rawArgs) {
     options.input = ChildOptions::Input::Inherit;
     options.output = ChildOptions::Output::Inherit;
     options.hideWindow = false;  // the copy shares this console, if there is one
+    // Without a console here (the wizard starts the engine so), the copy gets none either: a
+    // console program started without one would get a new, visible console window.
+    options.noConsole = GetConsoleCP() == 0;
     options.inherit = {resultWrite.get()};
     ChildProcess child;
     if (!child.Start(options)) {

@@ -56,6 +56,7 @@ RunResult Run(const std::wstring& commandLine, const RunOptions& options) {
     child.workingDir = options.workingDir;
     child.environment = env.c_str();
     child.output = options.stdoutToNul ? ChildOptions::Output::Null : ChildOptions::Output::Pipe;
+    child.noConsole = options.noConsole;
     // A program under test may leave a helper of its own writing to the pipe: its output
     // belongs to the run too.
     child.stopReadingAtExit = false;

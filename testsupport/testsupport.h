@@ -22,6 +22,7 @@ struct RunOptions {
     DWORD timeoutMs = 120000;
     bool stdoutToNul = false;    // give the child no readable standard output at all
     bool closeReadEarly = false; // read nothing, close the pipe's read end right after start
+    bool noConsole = false;      // start it without a console (as the wizard starts the engine)
 };
 
 struct RunResult {

@@ -4,6 +4,7 @@
 //   ECHO_ENGINE_EXIT  decimal exit code (default 0)
 //   ECHO_ENGINE_RAW   when set, also writes bytes that are not valid UTF-8
 //   ECHO_ENGINE_DEFAULT_ROOT  when set, also answers as the engine does to --print-default-root
+//   ECHO_ENGINE_CONSOLE  when set, also writes "CONSOLE yes" or "CONSOLE no": whether it has a console
 #include <windows.h>
 #include <shellapi.h>
 
@@ -40,6 +41,8 @@ int wmain() {
     wchar_t root[MAX_PATH] = {};
     if (GetEnvironmentVariableW(L"ECHO_ENGINE_DEFAULT_ROOT", root, MAX_PATH))
         Put(out, "SETUP DEFAULT_ROOT=" + Utf8(root) + "\r\n");
+    if (GetEnvironmentVariableW(L"ECHO_ENGINE_CONSOLE", value, 32))
+        Put(out, GetConsoleCP() != 0 ? "CONSOLE yes\n" : "CONSOLE no\n");
     DWORD code = 0;
     if (GetEnvironmentVariableW(L"ECHO_ENGINE_EXIT", value, 32)) code = wcstoul(value, nullptr, 10);
     return static_cast<int>(code);
