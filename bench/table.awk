@@ -46,7 +46,7 @@ END {
     printf "| staging (write, read back, CRC) vs plain CopyFile | %s | %s = %.0f MB/s | copy %s = %.0f MB/s | %s | ≥ 0.50 × |\n", mb(bytes), ms(st), (st > 0 ? bytes / 1048.576 / st : 0), ms(cp), (cp > 0 ? bytes / 1048.576 / cp : 0), ratio(cp, st)
   }
   e = median("small.engine.install", "ms")
-  printf "\nProcess start under Wine (an empty program): %s. The engine by itself (lirvo-setup.exe --install from the unpacked package): %s.\n", ms(start), ms(e)
+  printf "\nProcess start under Wine (a program that loads user32 and does nothing): %s. The engine by itself (lirvo-setup.exe --install from the unpacked package): %s.\n", ms(start), ms(e)
   if (inst_small != "nan" && peer_small != "nan")
     printf "Silent install, 1.1 MB: AILirvoSetup.exe %s = the wizard's own process start and staging %s + the engine %s (of it %s process start); peer %s.\n", ms(inst_small), ms(inst_small - e), ms(e), ms(start), ms(peer_small)
   left = win["big"] - (1.2 * win["small"] + stage["big"])
