@@ -235,7 +235,7 @@ bool ChildRun::Start(const ChildOptions& options, DWORD timeoutMs, unsigned int 
     deadline_ = GetTickCount64() + timeoutMs;
     terminateCode_ = terminateCode;
     pipe_ = options.output == ChildOptions::Output::Pipe;
-    readToPipeEnd_ = !options.stopReadingAtExit;
+    stopReadingAtExit_ = options.stopReadingAtExit;
     result_ = ChildResult{};
     if (!child_.Start(options)) {
         result_.startError = child_.startError();
@@ -254,7 +254,7 @@ ChildResult ChildRun::Finish() {
         return now >= deadline_ ? DWORD(0) : static_cast<DWORD>(deadline_ - now);
     };
     bool inTime = true;
-    if (pipe_) inTime = child_.ReadAll(result.output, left(), !readToPipeEnd_);
+    if (pipe_) inTime = child_.ReadAll(result.output, left(), stopReadingAtExit_);
     if (!inTime || !child_.Wait(left())) {
         result.timedOut = true;
         child_.Terminate(terminateCode_);

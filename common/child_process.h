@@ -99,8 +99,8 @@ public:
 private:
     ChildProcess child_;
     ChildResult result_;
-    bool readToPipeEnd_ = false;
     bool pipe_ = false;
+    bool stopReadingAtExit_ = true;
     ULONGLONG deadline_ = 0;
     unsigned int terminateCode_ = 0;
 };

@@ -45,7 +45,7 @@ uint32_t Crc32UpdateTable(uint32_t crc, const void* data, size_t size) {
 }
 
 uint32_t Crc32Update(uint32_t crc, const void* data, size_t size) {
-    return Crc32CarrylessAvailable() ? Crc32UpdateCarryless(crc, data, size) : Crc32UpdateTable(crc, data, size);
+    return Crc32UpdateCarryless(crc, data, size);  // the tables where the processor lacks the instruction
 }
 
 uint32_t Crc32(const void* data, size_t size) { return Crc32Update(0, data, size); }

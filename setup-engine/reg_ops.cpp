@@ -93,15 +93,16 @@ LSTATUS SetRegDword(const std::wstring& subKey, const std::wstring& name, DWORD 
     return SetRegValues(subKey, {RegValue::Dword(name, value)}, log, failed);
 }
 
-bool ReadRegString(const std::wstring& subKey, const std::wstring& name, std::wstring& value) {
+bool ReadRegString(const std::wstring& subKey, const std::wstring& name, std::wstring& value, bool keepUnexpanded) {
     value.clear();
+    const DWORD flags = keepUnexpanded ? RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND : RRF_RT_REG_SZ;
     DWORD type = 0, size = 0;
-    if (RegGetValueW(HKEY_CURRENT_USER, subKey.c_str(), name.empty() ? nullptr : name.c_str(), RRF_RT_REG_SZ, &type,
-                     nullptr, &size) != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_CURRENT_USER, subKey.c_str(), name.empty() ? nullptr : name.c_str(), flags, &type, nullptr,
+                     &size) != ERROR_SUCCESS)
         return false;
     std::wstring buffer(size / sizeof(wchar_t) + 1, L'\0');
     size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-    if (RegGetValueW(HKEY_CURRENT_USER, subKey.c_str(), name.empty() ? nullptr : name.c_str(), RRF_RT_REG_SZ, &type,
+    if (RegGetValueW(HKEY_CURRENT_USER, subKey.c_str(), name.empty() ? nullptr : name.c_str(), flags, &type,
                      buffer.data(), &size) != ERROR_SUCCESS)
         return false;
     buffer.resize(wcsnlen(buffer.c_str(), buffer.size()));

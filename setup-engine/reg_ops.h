@@ -31,7 +31,10 @@ LSTATUS SetRegString(const std::wstring& subKey, const std::wstring& name, const
 LSTATUS SetRegDword(const std::wstring& subKey, const std::wstring& name, DWORD value, UndoLog& log);
 
 // Reads a string value below HKEY_CURRENT_USER; false when it is absent or not a string.
-bool ReadRegString(const std::wstring& subKey, const std::wstring& name, std::wstring& value);
+// A REG_EXPAND_SZ value comes expanded with this process's environment, or with
+// keepUnexpanded as stored, its variables left for the caller.
+bool ReadRegString(const std::wstring& subKey, const std::wstring& name, std::wstring& value,
+                   bool keepUnexpanded = false);
 bool RegKeyExists(const std::wstring& subKey);
 
 // Deletes a key below HKEY_CURRENT_USER when it has neither values nor subkeys.

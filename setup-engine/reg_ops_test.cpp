@@ -69,6 +69,23 @@ TEST_F(RegOpsTest, CreatedLevelsAreJournalledOnceAndRemovedOnRollback) {
     EXPECT_FALSE(RegKeyExists(base_));
 }
 
+// An expandable string comes as stored when asked so, else expanded with this process's
+// environment.
+TEST_F(RegOpsTest, ReadsAnExpandableStringUnexpandedOnlyWhenAsked) {
+    const wchar_t stored[] = L"%LIRVO_REGOPS_TEST%\\Local";
+    SetEnvironmentVariableW(L"LIRVO_REGOPS_TEST", L"C:\\Expanded");
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, base_.c_str(), L"Folder", REG_EXPAND_SZ, stored, sizeof(stored)),
+              ERROR_SUCCESS);
+    std::wstring text = L"stale";
+    EXPECT_TRUE(ReadRegString(base_, L"Folder", text, true));
+    EXPECT_EQ(text, stored);
+    EXPECT_TRUE(ReadRegString(base_, L"Folder", text));
+    EXPECT_EQ(text, L"C:\\Expanded\\Local");
+    EXPECT_FALSE(ReadRegString(base_, L"Missing", text, true));
+    EXPECT_EQ(text, L"");
+    SetEnvironmentVariableW(L"LIRVO_REGOPS_TEST", nullptr);
+}
+
 TEST_F(RegOpsTest, NoValuesTouchesNothing) {
     UndoLog log;
     size_t failed = 7;

@@ -5,6 +5,7 @@
 
 #include <cwchar>
 
+#include "reg_ops.h"
 #include "unique_handle.h"
 
 namespace lirvosetup {
@@ -19,29 +20,9 @@ std::wstring KnownFolderPath(REFKNOWNFOLDERID id) {
 
 namespace {
 
-// A value of the user's shell-folder table as stored, variables unexpanded; empty when absent.
-std::wstring UserShellFolderValue(const wchar_t* name) {
-    static const wchar_t kKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-    std::wstring value(MAX_PATH, L'\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        DWORD bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-        const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, kKey, name,
-                                            RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
-                                            value.data(), &bytes);
-        if (status == ERROR_MORE_DATA) {
-            value.assign(bytes / sizeof(wchar_t) + 1, L'\0');
-            continue;
-        }
-        if (status != ERROR_SUCCESS) return {};
-        value.resize(bytes / sizeof(wchar_t));
-        while (!value.empty() && value.back() == L'\0') value.pop_back();
-        return value;
-    }
-    return {};
-}
-
 // Expanded with the user's own environment (as the shell does), not this process's.
 std::wstring ExpandForUser(const std::wstring& text) {
+    if (text.empty()) return {};
     HANDLE raw = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY | TOKEN_IMPERSONATE | TOKEN_DUPLICATE, &raw)) return {};
     UniqueHandle token(raw);
@@ -60,7 +41,10 @@ std::wstring LocalAppDataPath() {
     // redirection writes there too) and expands it for the user. Read directly, the engine's
     // default-root query loads neither the shell nor, with it, the windowing libraries: under
     // Wine that is half of the query's time. Whatever is not a plain folder is the shell's to read.
-    const std::wstring expanded = ExpandForUser(UserShellFolderValue(L"Local AppData"));
+    std::wstring stored;
+    ReadRegString(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", L"Local AppData",
+                  stored, true);
+    const std::wstring expanded = ExpandForUser(stored);
     if (IsPlainFolderValue(expanded)) return expanded;
     return KnownFolderPath(FOLDERID_LocalAppData);
 }

@@ -50,8 +50,9 @@ void RunStartupProbes(WizardState& state) {
     state.packageVersion = version.empty() ? L"" : L"版本 " + version;
 
     const std::wstring earlier = ProbeExistingInstall();
-    // The query bounds itself (it ends a hanging engine), so this wait does too.
-    DefaultRoot = found ? Early.query.Finish() : std::wstring();
+    // The query bounds itself (it ends a hanging engine), so this wait does too; a query
+    // never started (no engine) answers empty.
+    DefaultRoot = Early.query.Finish();
     InitialRoot = earlier.empty() ? DefaultRoot : earlier;
     if (state.hwndRoot) SetWindowTextW(state.hwndRoot, InitialRoot.c_str());
 
